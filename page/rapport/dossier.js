@@ -1,0 +1,108 @@
+'use strict';
+/**
+ * TSDossier — the "Dossier final" tab: the chapter check boxes (kept in local storage "tsolar_rapport"
+ * by the shell) and the production of the dossier.
+ *
+ * Actions: `rapport` (PDF through the host's print engine, saved through the save dialog, then opened),
+ * `rapportHtml` (the same document downloaded as HTML), `rapportTout` / `rapportAucun` (tick or untick
+ * every chapter). In draft mode the document and its file name are marked as a draft.
+ */
+globalThis.TSDossier = (() => {
+  const { S, ACT, VUES, h, toast, store } = TSApp;
+
+  function vue() {
+    const cases = TSRapport.SECTIONS.map(([cle, libelle]) =>
+      `<label class="case-rapport"><input type="checkbox" data-rap="${h(cle)}"${S.rapport[cle] === false ? '' : ' checked'}> ${h(libelle)}</label>`).join('');
+    const natif = Boolean(TSApp.NAT);
+    return `<section class="cadre-onglet"><h1>Dossier final</h1>
+<div class="bloc"><h2>Sections du dossier</h2>
+<p><button type="button" class="btn" data-act="rapportTout">Tout cocher</button>
+<button type="button" class="btn" data-act="rapportAucun">Tout décocher</button></p>
+<div class="cases-rapport">${cases}</div></div>
+<div class="bloc"><h2>Production</h2>
+<p><button type="button" class="btn primaire" data-act="rapport">📄 Générer le dossier PDF</button>
+<button type="button" class="btn" data-act="rapportHtml">Enregistrer (HTML)</button></p>
+<p class="aide">${natif ? 'Le dossier est imprimé en PDF, enregistré où vous le choisissez puis ouvert.'
+    : "Le dossier s'ouvre dans une nouvelle fenêtre et s'imprime en PDF (Ctrl+P)."}</p></div></section>`;
+  }
+
+  /** The document of the current project, marked as a draft while draft mode is on. */
+  function documentDuProjet() {
+    if (S.p.meteo && !S.R.etude) TSApp.recalc(true);
+    const html = TSRapport.generer({ S }, S.rapport);
+    return globalThis.TSBrouillon ? TSBrouillon.marquer(html) : html;
+  }
+
+  const nomDuFichier = (extension) => {
+    const nom = TSRapport.nomFichier(S.p.nom, extension);
+    return globalThis.TSBrouillon ? TSBrouillon.nomFichier(nom) : nom;
+  };
+
+  /** Saves the dossier through the host's save dialog and opens it. */
+  function enregistrerEtOuvrir(nom, contenu, filtre, base64) {
+    const r = TSApp.NAT.enregistrerSous(nom, contenu, filtre, base64);
+    if (r && r.chemin) {
+      toast(`Dossier enregistré : ${r.chemin}`);
+      TSApp.NAT.montrer(r.chemin, true);
+      return true;
+    }
+    if (r && r.erreur) toast(`Enregistrement impossible : ${r.erreur}`);
+    return Boolean(r && r.chemin);
+  }
+
+  async function proposerHtml(html, message, suite) {
+    const oui = await TBoite.demander(`Le PDF n'a pas pu être créé (${message || 'erreur inconnue'}).\n\n${suite}`, 'Enregistrer en HTML');
+    if (!oui) return;
+    if (!enregistrerEtOuvrir(nomDuFichier('html'), html, 'html', false)) TSApp.telecharger(nomDuFichier('html'), html, 'text/html;charset=utf-8');
+  }
+
+  async function parLeProgramme(html) {
+    toast('Création du dossier PDF… (quelques secondes)');
+    let r;
+    try {
+      r = await TSApp.NAT.pdf(html);
+    } catch (e) {
+      await proposerHtml(html, e && e.message,
+        'Enregistrer le dossier en HTML ? Il s\'ouvre dans le navigateur : Ctrl+P puis « Enregistrer au format PDF ».');
+      return;
+    }
+    if (r && r.pdf) enregistrerEtOuvrir(nomDuFichier('pdf'), r.pdf, 'pdf', true);
+    else await proposerHtml(html, r && r.erreur, 'Enregistrer le dossier en HTML (il s\'ouvre et s\'imprime en PDF) ?');
+  }
+
+  /** Without the host: a new window prints the document, else it is downloaded. */
+  function parLeNavigateur(html) {
+    const w = window.open('', '_blank');
+    if (!w) {
+      TSApp.telecharger('Dossier.html', html, 'text/html;charset=utf-8');
+      return;
+    }
+    w.document.open();
+    w.document.write(html);
+    w.document.close();
+    setTimeout(() => w.print(), 500);
+  }
+
+  ACT.rapport = () => {
+    const html = documentDuProjet();
+    if (TSApp.NAT && typeof TSApp.NAT.pdf === 'function') parLeProgramme(html);
+    else parLeNavigateur(html);
+  };
+  ACT.rapportHtml = () => {
+    const nom = `Dossier_${String(S.p.nom ?? '').replace(/[^A-Za-z0-9_-]+/g, '_')}.html`;
+    TSApp.telecharger(globalThis.TSBrouillon ? TSBrouillon.nomFichier(nom) : nom, documentDuProjet(), 'text/html;charset=utf-8');
+  };
+  ACT.rapportTout = () => {
+    S.rapport = {};
+    store.set('tsolar_rapport', S.rapport);
+    TSApp.render();
+  };
+  ACT.rapportAucun = () => {
+    S.rapport = Object.fromEntries(TSRapport.SECTIONS.map(([cle]) => [cle, false]));
+    store.set('tsolar_rapport', S.rapport);
+    TSApp.render();
+  };
+
+  VUES.dossier = vue;
+  return { vue, documentDuProjet };
+})();
