@@ -89,8 +89,8 @@ describe('coquille de l’application', { skip: absent }, () => {
   test('l’exemple au premier démarrage, puis un nouveau projet : en-tête, 19 onglets, valeurs par défaut dans leurs champs', async () => {
     const page = await nouvellePage();
     const exemple = await page.evaluate(() => ({ nom: TSApp.S.p.nom, exemple: TSApp.S.p.exemple,
-      charges: TSApp.S.p.besoins.length, obstacles: TSApp.S.p.obstacles.length, R: TSApp.S.R }));
-    assert.deepEqual(exemple, { nom: 'Villa Limete – système hybride', exemple: true, charges: 10, obstacles: 4, R: { notes: [] } });
+      charges: TSApp.S.p.besoins.length, obstacles: TSApp.S.p.obstacles.length, notes: TSApp.S.R.notes }));
+    assert.deepEqual(exemple, { nom: 'Villa Limete – système hybride', exemple: true, charges: 10, obstacles: 4, notes: [] });
     await page.click('[data-tab="besoins"]');
     assert.equal(await page.locator('.charges tbody tr').count(), 10);
     await page.click('[data-tab="champ"]');
@@ -123,7 +123,10 @@ describe('coquille de l’application', { skip: absent }, () => {
     assert.ok(champs.length >= 60, `${champs.length} champs`);
     const date = champs.find((c) => c.chemin === 'date');
     date.attendu = date.valeur; // the creation day
-    assert.deepEqual(champs.filter((c) => c.valeur !== c.attendu), []);
+    // The equipment is chosen by the sizing as soon as the project exists (automatic choice).
+    const choisiParLeCalcul = new Set(['materiel.onduleur', 'materiel.batterie', 'materiel.regulateur', 'materiel.nbS',
+      'materiel.nbP', 'materiel.nOnd', 'materiel.nReg', 'materiel.ubat', 'materiel.panneau']);
+    assert.deepEqual(champs.filter((c) => c.valeur !== c.attendu && !choisiParLeCalcul.has(c.chemin)), []);
     for (const chemin of ['champ.incl', 'batiment.toit', 'site.lat', 'eco.snel', 'groupe.kva', 'materiel.ubat', 'cablage.longueurDC']) {
       assert.ok(champs.some((c) => c.chemin === chemin), chemin);
     }
@@ -231,7 +234,10 @@ describe('coquille de l’application', { skip: absent }, () => {
 
     await page.click('[data-tab="champ"]');
     await saisir(page, 'champ.incl', 20);
-    await page.clock.runFor(179000);
+    // The page's clock runs from its start, and the 3D view of the tab takes real time to draw: the
+    // 180 s count from the page's start.
+    const ecoule = await page.evaluate(() => performance.now());
+    await page.clock.runFor(Math.max(0, 179000 - ecoule));
     assert.equal(fs.readFileSync(fichier, 'utf8'), avant, 'nothing before the 180 s');
     await page.clock.runFor(2000);
     const apres = fs.readFileSync(fichier, 'utf8');

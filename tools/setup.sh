@@ -25,6 +25,8 @@ PAQUETS_DEBIAN=(
   xvfb openbox xdotool wmctrl x11-apps x11-utils
   # tests: independent readers of the PDF and zip files the host writes
   poppler-utils qpdf unzip
+  # tests: an independent reader of the DXF drawings the page writes
+  python3-ezdxf
   # benchmarks
   wrk
 )

@@ -18,6 +18,13 @@ Table construireTable() {
   enregistrerProduction(table);
   enregistrerFinance(table);
   enregistrerElec(table);
+  enregistrerDim(table);
+  enregistrerHybride(table);
+  enregistrerMoteur(table);
+  enregistrerScene(table);
+  enregistrerPompage(table);
+  enregistrerCablage(table);
+  enregistrerJour(table);
   return table;
 }
 }  // namespace

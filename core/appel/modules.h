@@ -18,5 +18,12 @@ void enregistrerMeteo(Table& table);  // meteo/appels.cpp  TSMeteo.*, TSMeteo876
 void enregistrerProduction(Table& table);  // production/appels.cpp  TSProd.simuler…, TSHoraire.*
 void enregistrerFinance(Table& table);  // finance/appels.cpp  TSFinance.*
 void enregistrerElec(Table& table);  // elec/appels.cpp  TSElec.*
+void enregistrerDim(Table& table);  // dim/appels.cpp  TSDim.*, TSDimB.*
+void enregistrerHybride(Table& table);  // hybride/appels.cpp  TSHybride.*
+void enregistrerMoteur(Table& table);  // moteur/appels.cpp  TSMoteur.*
+void enregistrerScene(Table& table);  // scene/appels.cpp  TSScene.*
+void enregistrerPompage(Table& table);  // pompage/appels.cpp  TSPompage.*
+void enregistrerCablage(Table& table);  // cablage/appels.cpp  TSDim cables, protections, bill of materials
+void enregistrerJour(Table& table);  // jour/appels.cpp  TSDim typical day, appliance test, quick sizings
 
 }  // namespace tessaro

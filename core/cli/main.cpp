@@ -58,7 +58,10 @@ int commandeCalculer(int argc, char** argv) {
   const tessaro::Json projet = tessaro::analyserJson(texte);
   if (!projet.is_object())
     return erreur("« " + nomDuProjet(argv[2]) + " » n'est pas un projet Tessaro 3D Solar.");
-  const tessaro::coquille::Recalcul r = tessaro::coquille::recalculer(projet, {});
+  // The whole recalculation, the yearly shading study included, as the page's study tabs run it.
+  tessaro::coquille::OptionsRecalcul options;
+  options.avecEtude = true;
+  const tessaro::coquille::Recalcul r = tessaro::coquille::recalculer(projet, options);
   std::cout << tessaro::js::stringify(r.R) << '\n';
   return 0;
 }

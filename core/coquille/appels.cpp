@@ -1,5 +1,7 @@
 // Entries of the application shell.
 
+#include <algorithm>
+
 #include "appel/modules.h"
 #include "coquille/recalcul.h"
 
@@ -10,6 +12,9 @@ namespace {
 Json recalculer(const Arguments& args) {
   coquille::OptionsRecalcul options;
   options.avecEtude = booleen(champ(args.valeur(1), "avecEtude"), false);
+  const Json& mois = champ(args.valeur(1), "mois");
+  if (mois.is_number()) options.mois = std::clamp(static_cast<int>(mois.get<double>()), -1, 11);
+  if (champ(args.valeur(1), "perso").is_array()) options.perso = champ(args.valeur(1), "perso");
   coquille::Recalcul r = coquille::recalculer(args.valeur(0), options);
   Json toasts = Json::array();
   for (std::string& t : r.toasts) toasts.push_back(std::move(t));

@@ -1,7 +1,20 @@
 #include "coquille/recalcul.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
+
+#include "data/donnees.h"
+#include "dim/besoins.h"
+#include "dim/chaines.h"
+#include "dim/equipement.h"
+#include "dim/proposition.h"
+#include "cablage/etape.h"
+#include "jour/etape.h"
+#include "jour/rapides.h"
+#include "moteur/moteur.h"
+#include "scene/calepinage.h"
+#include "scene/etude.h"
 
 namespace tessaro::coquille {
 
@@ -25,10 +38,217 @@ bool regler(const Json& projet, Recalcul& r, std::initializer_list<const char*> 
   return true;
 }
 
+// A section as the stages see it: the settled copy when there is one, else the project's own.
+const Json& section(const Json& projet, const Recalcul& r, const char* cle) {
+  return r.sections.contains(cle) ? r.sections[cle] : champ(projet, cle);
+}
+
+void ajouterNote(Json& notes, const std::string& note) {
+  if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
+}
+
+// What the sizing stages share.
+struct Etat {
+  const Json& tsdata;
+  dim::Besoins B;
+  dim::Proposition prop;
+  bool propose = false;
+  int nPan = 0;
+};
+
+// Stage 2: needs and sun hours.
+void besoinsEtSoleil(const Json& projet, Etat& e, Recalcul& r) {
+  e.B = dim::besoins(projet);
+  r.R["B"] = dim::versJson(e.B);
+  r.R["H"] = dim::versJson(dim::psh(champ(projet, "meteo")));
+}
+
+// Stage 3: archived equipment of an old project replaced by verified equipment.
+void remplacerArchives(const Json& projet, Etat& e, Recalcul& r) {
+  if (!regler(projet, r, {"materiel"})) return;
+  const auto paires = dim::remplacerArchives(r.sections["materiel"], e.tsdata);
+  if (paires.empty()) return;
+  std::string texte = "Matériel remplacé par des équipements vérifiés : ";
+  for (std::size_t i = 0; i < paires.size(); ++i)
+    texte += (i ? " ; " : "") + paires[i].first + " → " + paires[i].second;
+  r.R["notes"].push_back(texte);
+}
+
 void poseEtToit(const Json& projet, Recalcul& r) {
   if (!regler(projet, r, {"batiment", "champ"})) return;
   // No member is added while the two references are in use.
   accorderPoseEtToit(r.sections["batiment"], r.sections["champ"], r.toasts);
+}
+
+// Seams of stage 5 for the systems sized by their own quick calculation (pumping, street lights).
+void dimensionnerPompage(const Json& projet, Recalcul& r) {
+  Json pomp = jour::versJson(jour::pompage(projet, dim::psh(champ(projet, "meteo"))));
+  r.R["pompe"] = pomp["pompe"];
+  r.R["pomp"] = std::move(pomp);
+}
+void dimensionnerLampadaire(const Json& projet, Recalcul& r) {
+  r.R["lamp"] = jour::versJson(jour::lampadaire(projet, dim::psh(champ(projet, "meteo"))));
+}
+
+// An imposed all-in-one inverter brings its integrated battery.
+void batterieIntegree(Json& materiel, const Json& tsdata, dim::Choix choixOnd) {
+  if (choixOnd == dim::Choix::Auto) return;
+  const Json* o = dim::trouver(tsdata, texte(champ(materiel, "onduleur")));
+  if (!o || !champ(*o, "toutEnUn").is_string()) return;
+  materiel["batterie"] = champ(*o, "toutEnUn");
+  materiel["nbS"] = 1;
+  materiel["nbP"] = std::max(1.0, dim::num(*o, "nModules", 1));
+  if (!materiel["choix"].is_object()) materiel["choix"] = Json::object();
+  materiel["choix"]["bat"] = "manuel";
+}
+
+Json idOuNull(const Json* record) { return record ? champ(*record, "id") : Json(); }
+
+bool sansMppt(const Json* o) {
+  return o && (!champ(*o, "mppt").is_array() || champ(*o, "mppt").size() < 2);
+}
+
+// Stage 5, step "other systems": the proposal written into the equipment and the field.
+void appliquerProposition(const dim::Proposition& p, Json& m, Json& champPV, Etat& e) {
+  const dim::Choix cPan = dim::choixDu(m, "pan"), cOnd = dim::choixDu(m, "ond"), cBat = dim::choixDu(m, "bat");
+  e.nPan = p.nPan;
+  if (cPan == dim::Choix::Manuel) {
+    if (dim::num(champPV, "n") > 0) e.nPan = static_cast<int>(dim::num(champPV, "n"));
+  } else {
+    champPV["n"] = 0;
+  }
+  if (cPan == dim::Choix::Auto && p.panneau) m["panneau"] = champ(*p.panneau, "id");
+  if (cOnd != dim::Choix::Manuel) {
+    m["ubat"] = p.ubat;
+    m["onduleur"] = idOuNull(p.onduleur);
+    m["nOnd"] = p.nOnd;
+    if (cOnd == dim::Choix::Auto || (p.regulateur && sansMppt(p.onduleur))) {
+      m["regulateur"] = idOuNull(p.regulateur);
+      m["nReg"] = p.regulateur ? p.nReg : 1;
+    }
+  } else {
+    const Json* o = dim::trouver(e.tsdata, texte(champ(m, "onduleur")));
+    if (p.regulateur && sansMppt(o) && texte(champ(m, "regulateur")).empty()) {
+      m["regulateur"] = idOuNull(p.regulateur);
+      m["nReg"] = p.nReg;
+    }
+    if (o && champ(*o, "ubat").is_number()) m["ubat"] = champ(*o, "ubat");
+  }
+  if (cBat != dim::Choix::Manuel) {
+    m["batterie"] = idOuNull(p.batterie);
+    m["nbS"] = p.batterie ? p.nbS : 0;
+    m["nbP"] = p.batterie ? p.nbP : 0;
+  } else if (p.batterie && texte(champ(m, "batterie")) == dim::txt(*p.batterie, "id") && dim::num(m, "nbP") <= 0) {
+    m["nbS"] = p.nbS;
+    m["nbP"] = p.nbP;
+  }
+  m["auto"] = cPan == dim::Choix::Auto && cOnd == dim::Choix::Auto && cBat == dim::Choix::Auto;
+  const Json* o = dim::trouver(e.tsdata, texte(champ(m, "onduleur")));
+  if (o && champ(*o, "toutEnUn").is_string() && texte(champ(m, "batterie")) == texte(champ(*o, "toutEnUn")))
+    m["nbP"] = std::max(1.0, dim::num(*o, "nModules", 1)) * std::max(1.0, dim::num(m, "nOnd", 1));
+}
+
+// Stage 5: sizing of the system.
+void dimensionner(const Json& projet, Etat& e, Recalcul& r) {
+  const std::string_view systeme = texte(champ(projet, "systeme"));
+  if (systeme == "pompage") dimensionnerPompage(projet, r);
+  if (systeme == "lampadaire") {
+    dimensionnerLampadaire(projet, r);
+    return;
+  }
+  if (!regler(projet, r, {"materiel", "champ"})) return;
+  Json& m = r.sections["materiel"];
+  batterieIntegree(m, e.tsdata, dim::choixDu(m, "ond"));
+  // The proposal reads the equipment as settled so far (archives replaced, integrated battery).
+  e.prop = dim::proposer({projet, m, e.tsdata, e.B, dim::psh(champ(projet, "meteo"))});
+  e.propose = true;
+  for (const std::string& n : e.prop.notes)
+    if (n.find("Mon catalogue") != std::string::npos || n.find("marque éprouvée") != std::string::npos)
+      ajouterNote(r.R["notes"], n);
+  r.R["prop"] = dim::versJson(e.prop);
+  appliquerProposition(e.prop, m, r.sections["champ"], e);
+}
+
+// Stage 6: the chosen equipment.
+void equipementChoisi(const Json& projet, Etat& e, Recalcul& r) {
+  const Json& m = section(projet, r, "materiel");
+  r.R["ond"] = dim::onduleurDuMateriel(m, e.tsdata);
+  const Json* bat = dim::trouver(e.tsdata, texte(champ(m, "batterie")));
+  const Json* reg = dim::trouver(e.tsdata, texte(champ(m, "regulateur")));
+  const Json* pan = dim::trouver(e.tsdata, texte(champ(m, "panneau")));
+  r.R["bat"] = bat ? *bat : Json();
+  r.R["reg"] = reg ? *reg : Json();
+  r.R["pan"] = pan ? *pan : Json();
+}
+
+// Stage 7: the strings for the panel count.
+void chaines(const Json& projet, Etat& e, Recalcul& r) {
+  const Json& m = section(projet, r, "materiel");
+  if (!e.propose) e.nPan = static_cast<int>(dim::num(section(projet, r, "champ"), "n"));
+  const dim::ResultatChaines c = dim::chaines(projet, dim::equipementDuMateriel(m, e.tsdata), e.nPan);
+  r.R["chaines"] = c.json;
+}
+
+// Stage 7: the panel layout of the panels the strings wire (else the proposal's, else the imposed count).
+void calepinage(const Json& vue, Etat& e, Recalcul& r) {
+  const Json& pan = r.R["pan"];
+  if (!pan.is_object()) return;
+  int n = static_cast<int>(dim::num(r.R["chaines"], "nPan"));
+  if (n <= 0) n = e.nPan;
+  if (n <= 0) return;
+  r.R["calepinage"] = scene::ecrireCalepinage(scene::calepinage(vue, n, pan, e.tsdata), pan);
+}
+
+// Stage 7: cables, protections and the bill of materials.
+void cablesEtNomenclature(const Json& vue, Recalcul& r) { cablage::etapeCablage(vue, r.R); }
+
+// Stage 8: the yearly shading study, kept under its key between recalculations (the engine lives as
+// long as the page, so does this cache).
+scene::CacheEtude& cacheEtude() {
+  static scene::CacheEtude cache;
+  return cache;
+}
+
+Json etudeOmbrage(const Json& vue, const OptionsRecalcul& o, Recalcul& r) {
+  scene::OptionsEtude options;
+  options.avecEtude = o.avecEtude;
+  options.cache = cacheEtude();
+  scene::EtapeEtude etape = scene::etapeEtude(vue, r.R, options);
+  cacheEtude() = std::move(etape.cache);
+  return std::move(etape.ombre);
+}
+
+// Stage 9: the typical days of the chosen month (else the month of lowest sun) and the yearly AC energy.
+void joursTypes(const Json& vue, const OptionsRecalcul& o, Recalcul& r) { jour::etapeJourType(vue, r.R, o.mois); }
+// Stage 10: the hourly engine, when the project has weather and either a laid-out field wired in strings
+// or a street-light sizing, unless the quick simulation mode is chosen. It reads the whole weather (the
+// hourly series included) and the near-shading table of the study. The Monte-Carlo years are not run
+// here, after every edit: the simulation screen runs them on request. The engine's yearly AC energy
+// becomes the one production figure; the quick model's is kept beside it.
+void moteurHoraire(const Json& projet, const Json& vue, const Json& ombre, Recalcul& r) {
+  if (!champ(projet, "meteo").is_object()) return;
+  if (texte(champ(champ(projet, "simu"), "mode")) == "rapide") return;
+  const bool champPose = dim::num(r.R["chaines"], "nPan") > 0 && r.R["calepinage"].is_object();
+  if (!champPose && !r.R["lamp"].is_object()) return;
+  Json complet = vue;
+  complet["meteo"] = champ(projet, "meteo");
+  Json options = {{"monteCarlo", false}};
+  if (!ombre.is_null()) options["ombre"] = ombre;
+  Json m = moteur::calculer(complet, r.R, options);
+  if (m.is_null()) return;
+  const Json& eGrid = champ(champ(m, "prod"), "eGrid");
+  if (eGrid.is_number()) {
+    r.R["prodRapide"] = r.R["prodAC"];
+    r.R["prodAC"] = eGrid;
+  }
+  r.R["moteur"] = std::move(m);
+}
+// Stage 11: the quick economy.
+void economie(const Json& vue, Recalcul& r) { jour::etapeEconomie(vue, r.R); }
+
+const Json& bibliotheques(const OptionsRecalcul& options) {
+  return options.perso.is_array() && !options.perso.empty() ? donnees::avecPerso(options.perso)
+                                                             : donnees::integrees();
 }
 
 }  // namespace
@@ -49,11 +269,40 @@ void accorderPoseEtToit(Json& batiment, Json& champ, std::vector<std::string>& t
   batiment["_toitPrec"] = toit;
 }
 
+Json vueDuProjet(const Json& projet, const Json& sections) {
+  Json vue = Json::object();
+  if (!projet.is_object()) return vue;
+  for (auto it = projet.begin(); it != projet.end(); ++it) {
+    if (it.key() == "meteo" || it.key() == "rapport") continue;
+    vue[it.key()] = sections.contains(it.key()) ? sections[it.key()] : it.value();
+  }
+  const Json& meteo = champ(projet, "meteo");
+  Json mensuelle = meteo.is_object() ? Json::object() : meteo;
+  if (meteo.is_object()) {
+    for (auto it = meteo.begin(); it != meteo.end(); ++it)
+      if (!it.value().is_array() || it.value().size() <= 12) mensuelle[it.key()] = it.value();
+  }
+  vue["meteo"] = std::move(mensuelle);
+  return vue;
+}
+
 Recalcul recalculer(const Json& projet, const OptionsRecalcul& options) {
-  (void)options;  // read by the shading study once it joins the sequence
   Recalcul r;
   r.R["notes"] = Json::array();
+  Etat e{bibliotheques(options), {}, {}, false, 0};
+  besoinsEtSoleil(projet, e, r);
+  remplacerArchives(projet, e, r);
   poseEtToit(projet, r);
+  dimensionner(projet, e, r);
+  equipementChoisi(projet, e, r);
+  chaines(projet, e, r);
+  const Json vue = vueDuProjet(projet, r.sections);
+  calepinage(vue, e, r);
+  cablesEtNomenclature(vue, r);
+  const Json ombre = etudeOmbrage(vue, options, r);
+  joursTypes(vue, options, r);
+  moteurHoraire(projet, vue, ombre, r);
+  economie(vue, r);
   return r;
 }
 

@@ -17,8 +17,8 @@
 //   9. typical days and yearly AC energy (`R.etude`, `R.simMois`, `R.sim`, `R.simPluie`, `R.prodAC`);
 //  10. hourly engine (`R.moteur`, `R.prodRapide`);
 //  11. economics (`R.eco`).
-// The stages whose calculators are part of the engine today run; the others join this sequence, at
-// their place, with their calculators.
+// Stages 2, 3, 5, 6 and the strings of stage 7 run the sizing (core/dim); the others join this
+// sequence, at their place, through the empty stage functions of recalcul.cpp.
 //
 // The project is read, never copied whole: a stage that settles a top-level section works on its own
 // copy of that section, and only the settled sections travel back (a project may carry megabytes of
@@ -32,7 +32,9 @@
 namespace tessaro::coquille {
 
 struct OptionsRecalcul {
-  bool avecEtude = false;  // compute the yearly shading study when it is not cached
+  bool avecEtude = false;      // compute the yearly shading study when it is not cached
+  Json perso = Json::array();  // the user's stored catalogue (Mon catalogue), applied to the libraries
+  int mois = -1;               // month of the typical days (0 = January), -1: the month of lowest sun
 };
 
 struct Recalcul {
@@ -43,6 +45,10 @@ struct Recalcul {
 
 // Runs every stage on the project.
 Recalcul recalculer(const Json& projet, const OptionsRecalcul& options);
+
+// The project as the stages after the sizing read it: the settled sections over the project's own, the
+// monthly weather without its hourly series (arrays longer than 12), and without the report's pictures.
+Json vueDuProjet(const Json& projet, const Json& sections);
 
 // Stage 4, on the project's building and field sections. A ground field (roof "sol") cannot keep a roof
 // mounting: "surimpose", "triangle", "facade" or none become "sol". A roof that stops being "sol" while

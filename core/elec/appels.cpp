@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "appel/modules.h"
+#include "elec/calcul.h"
 #include "elec/defauts.h"
 #include "elec/elec.h"
 #include "elec/protections.h"
@@ -25,6 +26,8 @@ char methode(const Arguments& args, std::size_t i, char defaut) {
 }
 
 Json par(const Arguments& args) { return ecrireReglages(lireReglages(args.valeur(0))); }
+
+Json calculerEntree(const Arguments& args) { return calculer(args.valeur(0), args.valeur(1)); }
 
 Json iz(const Arguments& args) {
   const Reglages r = reglages(args, 1);
@@ -91,7 +94,7 @@ Json terreEntree(const Arguments& args) { return ecrireTerre(terre(reglages(args
 
 Json ecrireSource(const Source& s) {
   Json j{{"nom", s.nom}, {"type", s.type}};
-  j["z"] = s.courant ? Json() : Json(std::abs(s.z));
+  j["z"] = s.courant ? Json() : Json(module(s.z));
   j["ik"] = s.ik;
   return j;
 }
@@ -174,6 +177,12 @@ Json localEntree(const Arguments& args) {
 }  // namespace
 
 void enregistrerElec(Table& table) {
+  table.ajouter({"TSElec.calculer",
+                 "calcul électrique des circuits du câblage : sections, chutes, PE, courts-circuits, sélectivité, "
+                 "parafoudres, terre et local technique",
+                 {arg::objet("P"), arg::objet("R").parDefaut(Json::object())},
+                 "{lignes, sources, selectivite, parafoudres, terre, local, alertes, bloquant, param}",
+                 calculerEntree});
   table.ajouter({"TSElec.par", "réglages électriques du projet avec leurs valeurs par défaut", {arg::objet("P")},
                  "{pose, isolant, tAmb [°C], tSol [°C], groupement, regime, ddr [mA], …}", par});
   table.ajouter({"TSElec.iz", "courant admissible d'un conducteur cuivre (IEC 60364-5-52)",

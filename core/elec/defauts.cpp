@@ -18,7 +18,7 @@ constexpr std::array<double, 9> pouvoirs = {6, 10, 15, 20, 25, 36, 50, 70, 100};
 double tensionSimple() { return UN / std::sqrt(3.0); }
 
 double courantImpedance(double c, Impedance z) {
-  const double m = std::abs(z);
+  const double m = module(z);
   return m > 0 ? c * tensionSimple() / m : 0;
 }
 

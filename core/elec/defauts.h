@@ -3,6 +3,7 @@
 // HV/LV transformer), generator, and inverters or storage converters seen as current sources; then the
 // breaking capacity, the magnetic tripping and the thermal check of the protective conductor.
 
+#include <cmath>
 #include <complex>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@ namespace tessaro::elec {
 
 inline constexpr double UN = 400;  // V, three-phase
 using Impedance = std::complex<double>;  // Ω, R + jX
+// |Z| as √(R² + X²): sqrt is correctly rounded everywhere, where hypot (std::abs) differs between the
+// native and the WebAssembly C libraries in the last bit.
+inline double module(Impedance z) { return std::sqrt(z.real() * z.real() + z.imag() * z.imag()); }
 
 struct Source {
   std::string nom;

@@ -5,6 +5,7 @@
 
 #include "appel/modules.h"
 #include "finance/finance.h"
+#include "finance/scenarios.h"
 
 namespace tessaro {
 
@@ -58,6 +59,19 @@ Json financementEntree(const Arguments& args) {
 
 Json nomsEntree(const Arguments&) { return noms(); }
 
+Json scenarioEntree(const Arguments& args) {
+  return scenario(std::string(args.texte(0)), args.valeur(1), args.valeur(2), args.valeur(3), args.valeur(4),
+                  args.valeur(5));
+}
+
+Json analyserEntree(const Arguments& args) {
+  return analyser(args.valeur(0), args.valeur(1), args.valeur(2), args.valeur(3), args.valeur(4));
+}
+
+Json optimiserEntree(const Arguments& args) {
+  return optimiser(args.valeur(0), args.valeur(1), args.valeur(2), args.valeur(3), args.valeur(4));
+}
+
 }  // namespace
 
 void enregistrerFinance(Table& table) {
@@ -83,6 +97,24 @@ void enregistrerFinance(Table& table) {
   table.ajouter({"TSFinance.financement", "comptant, deux prêts et leasing",
                  {arg::nombre("capital"), arg::nombre("gain"), arg::objet("F").parDefaut(Json::object())},
                  "[{nom, apport, mensualite, duree [ans], total, marge [devise/mois]}]", financementEntree});
+  table.ajouter({"TSFinance.analyser",
+                 "analyse économique : scénarios, sensibilités, consommation, factures, carbone, options de batterie",
+                 {arg::objet("P"), arg::objet("R"), arg::tableau("pvLocal"),
+                  arg::objet("charge"), arg::objet("ctx").parDefaut(Json::object())},
+                 "{param, scenarios, reference, sensibilite, consommation, factures, carbone, batteries, capex, notes}",
+                 analyserEntree});
+  table.ajouter({"TSFinance.optimiser",
+                 "meilleure combinaison champ PV × stockage (30 simulations annuelles, coût actualisé le plus bas)",
+                 {arg::objet("P"), arg::objet("R"), arg::tableau("pvLocal"),
+                  arg::objet("charge"), arg::objet("ctx").parDefaut(Json::object())},
+                 "{combinaisons [{kwc, kwh, capex, npc, coe, ens, ensPct, heuresGE, litres, fs, van, actuel, meilleur}], "
+                 "meilleur, cible [%], scenario, txt}",
+                 optimiserEntree});
+  table.ajouter({"TSFinance.scenario", "un scénario d'exploitation : année simulée, situation sans projet, flux",
+                 {arg::texte("id"), arg::objet("P"), arg::objet("R"), arg::tableau("pvLocal"),
+                  arg::objet("charge"), arg::objet("ctx").parDefaut(Json::object())},
+                 "{baseTxt, id, nom, capex, kwh, injection, t, base, vie, eco, autoconso, autonomie, financement}",
+                 scenarioEntree});
   table.ajouter({"TSFinance.NOMS", "noms des scénarios", {}, "{autonomie, hybride, factures, venteTotale, surplus, autoconso}",
                  nomsEntree});
 }

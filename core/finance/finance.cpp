@@ -75,8 +75,32 @@ Json optionnel(const std::optional<double>& x) { return x ? Json(*x) : Json(null
 
 }  // namespace
 
+double tauxChange(const Json& projet) {
+  const Json& eco = champ(projet, "eco");
+  const std::string_view devise = texte(champ(eco, "devise"), "USD");
+  if (devise.empty() || devise == "USD") return 1;
+  const double taux = valeurOu(champ(eco, "tauxChange"), 0);
+  return taux > 0 ? taux : 1;
+}
+
+std::optional<std::string> noteDevise(const Json& projet) {
+  const std::string devise(texte(champ(champ(projet, "eco"), "devise"), "USD"));
+  if (devise.empty() || devise == "USD") return std::nullopt;
+  const double taux = tauxChange(projet);
+  if (valeurOu(champ(champ(projet, "eco"), "tauxChange"), 0) > 0)
+    return "Prix indicatifs convertis de l'USD au taux 1 USD = " + js::nombreEnTexte(taux) + " " + devise + ".";
+  return "Prix indicatifs en USD (aucun taux de change saisi pour " + devise +
+         ") : valeurs par défaut des tarifs, du carburant, des remplacements et de l'investissement à convertir.";
+}
+
 Parametres par(const Json& projet) {
   Parametres f;
+  const double k = tauxChange(projet);
+  f.tarif *= k;
+  f.carburant *= k;
+  f.prixBatKwh *= k;
+  f.prixOndKw *= k;
+  f.maintH *= k;
   const Json& eco = champ(projet, "eco");
   lireDevise(champ(eco, "devise"), f);
   f.tarif = valeurOu(champ(eco, "snel"), f.tarif);
@@ -169,9 +193,10 @@ double totalPrixSaisis(const Json& projet, const Json& resultats) {
 
 Capex capex(const Json& projet, const Json& resultats, double kwc, double kwh, double kwac) {
   Capex c;
-  c.pv = 520 * kwc + 60 * kwac;
-  c.bat = 330 * kwh;
-  c.fixe = 0.15 * (c.pv + c.bat) + 1500;
+  const double k = tauxChange(projet);
+  c.pv = (520 * kwc + 60 * kwac) * k;
+  c.bat = 330 * kwh * k;
+  c.fixe = 0.15 * (c.pv + c.bat) + 1500 * k;
   const double indicatif = c.pv + c.bat + c.fixe;
   const double saisi = totalPrixSaisis(projet, resultats);
   c.saisi = saisi > 0;
@@ -184,7 +209,12 @@ Capex capex(const Json& projet, const Json& resultats, double kwc, double kwh, d
     c.src = "prix saisis (onglet Économie)";
   } else {
     c.total = indicatif;
-    c.src = "estimation indicative (PV ≈ 520 $/kWc, stockage ≈ 330 $/kWh, + 15 %) : saisissez vos prix pour une offre";
+    c.src = k == 1 ? "estimation indicative (PV ≈ 520 $/kWc, stockage ≈ 330 $/kWh, + 15 %) : saisissez vos prix pour une offre"
+                   : "estimation indicative (PV ≈ " + js::nombreEnTexte(js::round(520 * k)) + " " +
+                         std::string(texte(champ(champ(projet, "eco"), "devise"))) + "/kWc, stockage ≈ " +
+                         js::nombreEnTexte(js::round(330 * k)) + " " +
+                         std::string(texte(champ(champ(projet, "eco"), "devise"))) +
+                         "/kWh, + 15 %) : saisissez vos prix pour une offre";
   }
   return c;
 }
@@ -345,7 +375,9 @@ Json ecrireFinancement(const std::vector<OptionFinancement>& options) {
                      {"mensualite", o.mensualite},
                      {"duree", o.duree},
                      {"total", o.total},
-                     {"marge", o.marge}});
+                     {"marge", o.marge},
+                     {"coutTotal", o.total},
+                     {"ecartMois", o.marge}});
   }
   return liste;
 }

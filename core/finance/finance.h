@@ -51,8 +51,16 @@ struct Parametres {
   double maintH = 0.5;  // generator maintenance per running hour (the generator model's default)
 };
 
+// Exchange rate of the project's currency: 1 USD = this many units (`eco.tauxChange`); 1 for USD or
+// when no rate is set (the indicative prices then stay in USD).
+double tauxChange(const Json& projet);
+// The note that tells how the indicative prices (given in USD) were used for another currency.
+std::optional<std::string> noteDevise(const Json& projet);
+
 // Parameters of a project: its `eco` record (devise, snel → tarif, carburant) and `eco.fin` for the
-// rest. An empty or non-numeric value (numeric texts are accepted) takes the default.
+// rest. An empty or non-numeric value (numeric texts are accepted) takes the default; the money defaults
+// (grid and fuel prices, replacement prices, generator maintenance) are USD amounts converted with
+// tauxChange.
 Parametres par(const Json& projet);
 // Parameters from a flat record with the keys of Parametres (what ecrireParametres writes).
 Parametres lireParametres(const Json& record);
@@ -73,7 +81,8 @@ struct Capex {
   double pv = 0, bat = 0, fixe = 0;
   std::string src;
 };
-// Indicative investment: PV = 520·kWp + 60·kW AC, battery = 330·kWh, fixed = 0.15·(PV + battery) + 1500.
+// Indicative investment: PV = 520·kWp + 60·kW AC, battery = 330·kWh, fixed = 0.15·(PV + battery) + 1500,
+// in USD, converted with the project's exchange rate when one is set.
 // A positive priced total (bill of materials × eco.prix, plus eco.pose, eco.transport, eco.autres)
 // replaces it and is split in the same proportions.
 Capex capex(const Json& projet, const Json& resultats, double kwc, double kwh, double kwac);

@@ -218,6 +218,11 @@ TEST(FinanceEntrees, NomsArgumentsEtAppels) {
       {"TSFinance.capex", {"P", "R", "kwc", "kwh", "kwac"}},
       {"TSFinance.flux", {"E", "base", "F", "capital", "vie", "kwh", "kwac", "deg"}},
       {"TSFinance.financement", {"capital", "gain", "F"}},
+      {"TSFinance.scenario", {"id", "P", "R", "pvLocal", "charge", "ctx"}},
+      {"TSFinance.analyser", {"P", "R", "pvLocal", "charge", "ctx"}},
+      {"TSFinance.optimiser", {"P", "R", "pvLocal", "charge", "ctx"}},
+      {"TSPompage.simuler", {"P", "R", "pdcLocal"}},
+      {"TSElec.calculer", {"P", "R"}},
   };
   for (const auto& [nom, arguments] : attendues) {
     const Fonction* f = tableDesAppels().trouver(nom);

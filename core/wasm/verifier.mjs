@@ -53,11 +53,35 @@ const cas = [
   ['TSCore.fonctions', '[]'],
   ['Nope', '[]'],
   ['TSSoleil.masseAir', '["60"]'],
+  ['TSHybride.rainflow', '[[0, 1, 0.4, 0.6, 0]]'],
+  // The engine's own figures (local PV, dispatch, Monte-Carlo, ageing, checks) must agree bit for bit;
+  // the production chain's yearly sums still differ in their last digit between the two libms, so
+  // `prod` and `cascade` are left out of this comparison.
+  ['TSMoteur.calculer', JSON.stringify([projetHybride(), {}, {}]), ['prod', 'cascade']],
 ];
+
+// A hybrid house on a random grid: production, dispatch, ageing and 100 Monte-Carlo years.
+function projetHybride() {
+  return {
+    nom: 'Villa Limete', systeme: 'hybride', site: { lat: -4.325, lon: 15.322 },
+    meteo: { ghi: [4.6, 4.8, 4.9, 4.8, 4.6, 4.3, 4, 4.2, 4.4, 4.5, 4.5, 4.4], t: [26, 26.5, 26.5, 26.5, 26, 24, 23, 24, 25.5, 26, 26, 26] },
+    besoins: [{ w: 250, qte: 1, h: 12, nuit: 0.5 }, { w: 9, qte: 14, h: 5, nuit: 0.8 }],
+    autonomieH: 6, groupe: { kva: 5 },
+    hybride: { reseau: 'aleatoire', coupuresJour: 1.5, dureeCoupure: 4 },
+    materiel: { panneau: 'nv-f443', onduleur: 'co-5k-lp1', nOnd: 1, batterie: 'co-seg51', nbS: 1, nbP: 2 },
+    champ: { pose: 'surimpose', incl: 15, n: 12 },
+  };
+}
 let ecarts = 0;
-for (const [nom, args] of cas) {
-  const wasm = appel(nom, args);
-  const cli = spawnSync(cheminCli, ['appel', nom], { input: args, encoding: 'utf8' }).stdout.replace(/\n$/, '');
+function sans(texte, membres) {
+  if (!membres) return texte;
+  const r = JSON.parse(texte);
+  for (const m of membres) delete r[m];
+  return JSON.stringify(r);
+}
+for (const [nom, args, ignores] of cas) {
+  const wasm = sans(appel(nom, args), ignores);
+  const cli = sans(spawnSync(cheminCli, ['appel', nom], { input: args, encoding: 'utf8', maxBuffer: 64 << 20 }).stdout.replace(/\n$/, ''), ignores);
   const egal = wasm === cli;
   if (!egal) ecarts++;
   console.log(`${egal ? 'ok   ' : 'ECART'} ${nom} ${args} -> ${wasm.length > 80 ? wasm.slice(0, 77) + '...' : wasm}`);

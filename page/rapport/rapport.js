@@ -368,12 +368,26 @@ ol.sommaire li{margin:3px 0}`;
     return `${table}${phrase}${tableProt}`;
   }
 
-  function schemas(c) {
+  /** The single-line diagram: its A3 plate when the 2D sheet applies, else the illustrated drawing. */
+  function schemaUnifilaire(c) {
     const gen = globalThis.TSSchemas;
-    const svg = svgSur(gen && typeof gen.unifilaire === 'function' ? gen.unifilaire(c.P, c.R) : '');
-    if (!svg) return '';
-    return `${A3}<div class="planche">${svg}</div></div>`;
+    if (!gen) return '';
+    if (gen.avec2D(c.P)) {
+      const svg = svgSur(gen.unifilaire(c.P, c.R));
+      return svg ? `${A3}<div class="planche">${svg}</div></div>` : '';
+    }
+    const svg = svgSur(gen.unifilaire(c.P, c.R));
+    return svg ? `<figure>${svg}</figure>${cablageBorneABorne(c)}` : '';
   }
+
+  /** Terminal-by-terminal wiring table. */
+  function cablageBorneABorne(c) {
+    const gen = globalThis.TSSchemas;
+    const lignes = gen && typeof gen.cablage === 'function' ? gen.cablage(c.P, c.R) : [];
+    return lignes.length ? `<h3>Câblage borne par borne</h3>${tableau(['De', 'Vers', 'Câble', 'Remarque'], lignes)}` : '';
+  }
+
+  const avec2D = (c) => Boolean(globalThis.TSSchemas && TSSchemas.avec2D(c.P));
 
   function productionMoteur(c, prod) {
     const mois = Array.isArray(prod.mois) ? prod.mois : [];
@@ -531,7 +545,8 @@ ol.sommaire li{margin:3px 0}`;
     ['dimension', 'Dimensionnement', dimension],
     ['repartition', 'Onduleurs, MPPT et chaînes', repartition],
     ['cables', 'Câbles et protections', cables],
-    ['schemas', 'Schéma unifilaire', schemas],
+    ['schemas', (c) => (avec2D(c) ? 'Schéma unifilaire' : 'Schémas'), schemaUnifilaire],
+    ['schemas', 'Câblage et commande', (c) => (avec2D(c) ? cablageBorneABorne(c) : '')],
     ['production', (c) => (production(c)?.moteur ? 'Production et pertes' : 'Production et pertes (calcul rapide – journée type)'),
       (c) => {
         const prod = production(c);

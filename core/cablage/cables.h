@@ -1,0 +1,27 @@
+#pragma once
+// The links of the installation and their protections: strings to the DC box, battery bank to the
+// inverters (low voltage through a DC busbar, or high-voltage cabinets), storage cabinets with their
+// own converter to the main board, inverters to the board and the board to the distribution.
+// The result (`R.cables`) holds the rows shown in the documents and the figures of each link.
+
+#include "cablage/materiel.h"
+#include "commun/json.h"
+
+namespace tessaro::cablage {
+
+// Lengths used by the links: the estimated ones, or the typed ones when `cablage.longueurAuto` is false.
+struct LongueursLiens {
+  double dc = 20, bat = 2, ac = 10, tgbt = 15;  // [m]
+};
+
+// R.cables for the project, its strings result and layout (either may be null), and its equipment.
+// Problems (a string run that no section keeps within the drop limit) go to `alertes`.
+Json cables(const Json& projet, const Json& chaines, const Json& calepinage, const Materiel& m);
+
+// Grid voltages of the project's country, single-phase and three-phase [V] (230 and 400 by default).
+struct Reseau {
+  double mono = 230, tri = 400;
+};
+Reseau reseau(const Json& projet);
+
+}  // namespace tessaro::cablage

@@ -1,0 +1,28 @@
+#include "cablage/etape.h"
+
+#include <algorithm>
+
+#include "cablage/cables.h"
+#include "cablage/materiel.h"
+#include "cablage/nomenclature.h"
+#include "cablage/protections.h"
+
+namespace tessaro::cablage {
+
+void etapeCablage(const Json& projet, Json& R) {
+  const Materiel m = lireMateriel(projet, R);
+  const Json& chaines = champ(R, "chaines");
+  const Json& calepinage = champ(R, "calepinage");
+  Json c = cables(projet, chaines, calepinage, m);
+  const Json p = protections(projet, chaines, c, m);
+  Json n = nomenclature(projet, chaines, c, calepinage, p, m);
+  if (!R["notes"].is_array()) R["notes"] = Json::array();
+  for (const Json& a : c["alertes"]) {
+    const Json& t = champ(a, "txt");
+    if (std::find(R["notes"].begin(), R["notes"].end(), t) == R["notes"].end()) R["notes"].push_back(t);
+  }
+  R["cables"] = std::move(c);
+  R["nomenclature"] = std::move(n);
+}
+
+}  // namespace tessaro::cablage

@@ -1,0 +1,48 @@
+#pragma once
+// TSMoteur: the single entry point of the hourly engine. For a project and its sizing results it runs,
+// in order, the hourly production, the weather check, the pumping or the storage and hybrid dispatch,
+// the economics and the electrical calculation, and returns one results object (`R.moteur`). Results
+// are kept under a hash of everything the engine reads (30 at most, the oldest dropped first).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commun/json.h"
+
+namespace tessaro::moteur {
+
+inline constexpr std::string_view VERSION = "3.2.3";
+
+// Options {ombre (near-shading table), forcer (ignore the cache), monteCarlo (false to skip),
+// optimiser, serie (the hourly series to use), date (the caller's ISO time, written into the result)}.
+// The results object, or null without a project or weather.
+Json calculer(const Json& projet, const Json& resultats, const Json& options);
+
+// The cache key: FNV-1a (base 36) of the JSON text of every input the engine reads.
+std::string cle(const Json& projet, const Json& resultats, const Json& options);
+
+// The economics run again with the project's current prices: a new results object (the caller's own
+// copy; the cached one is never changed).
+Json finance(const Json& projet, const Json& resultats, const Json& moteur);
+
+// The hourly export: UTF-8 with a byte-order mark, CR LF, ";" and decimal commas.
+std::string csv(const Json& projet, const Json& moteur);
+// "Simulation_8760h.csv", prefixed by the project's name made safe for a file name.
+std::string nomCsv(const Json& projet);
+
+// UTC hourly AC power to local time: local[k] = max(0, pac[(k − round(tz)) mod 8760]).
+template <typename T>
+void versLocal(const std::vector<T>& pac, double tz, std::vector<double>& local);
+
+// Empties the cache.
+void vider();
+std::size_t tailleCache();
+bool dansLeCache(const std::string& cle);
+
+// The seam to the other modules of the engine: the entry `nom` of the call table with `args`;
+// null when no such entry is registered.
+Json etape(std::string_view nom, const Json& args);
+
+}  // namespace tessaro::moteur

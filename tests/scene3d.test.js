@@ -1,0 +1,282 @@
+'use strict';
+/**
+ * End to end: the "Toiture et champ 3D" tab of the program's page in headless chromium with software
+ * WebGL (SwiftShader). The example project draws a non-blank scene with its building, roof, panels and
+ * obstacles; clicking a panel at its projected position selects it; editing the roof size or adding an
+ * obstacle redraws the view; every re-render releases the previous WebGL context; user text in the
+ * tooltip stays text; and without WebGL the tab shows its fallback message while the rest works.
+ * The screenshot is written to $TESSARO_CAPTURES (default /tmp) as scene3d-exemple.png.
+ */
+const { describe, test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const P = require('./outils/programme');
+
+const CAPTURES = process.env.TESSARO_CAPTURES || '/tmp';
+const WEBGL_LOGICIEL = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+const SANS_WEBGL = "La 3D n'est pas disponible sur cet ordinateur (WebGL).";
+
+function lancer(options) {
+  const { chromium } = require('playwright-core');
+  const args = ['--disable-background-networking', '--disable-component-update', '--no-first-run', ...options];
+  if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args });
+}
+
+/**
+ * Runs in the page: when the engine does not offer the layout yet, its `TSScene.*` entries are answered
+ * by a small stand-in that lays panels out on the sides of a pitched roof (rows from the eave, centred
+ * across each side, 12 cm above the covering) and gives no shading volume.
+ */
+function remplacantScene() {
+  const noms = TSCore.appel('TSCore.fonctions', []).map((f) => f.nom);
+  if (noms.includes('TSScene.calepinage')) return false;
+  const { V } = G3;
+  function calepinage(P, voulu) {
+    const b = P.batiment, c = P.champ;
+    const pan = TSData.PANNEAUX.find((x) => x.id === P.materiel.panneau) || TSData.PANNEAUX[1];
+    const [pw, ph] = c.portrait === false ? [pan.L / 1000, pan.l / 1000] : [pan.l / 1000, pan.L / 1000];
+    const g = c.espacement || 0.02, m = c.marge || 0.4, t = (b.pente * Math.PI) / 180;
+    const faces = (P.site.lat < 0 ? [-1, 1] : [1, -1]).map((s) => ({
+      nom: s < 0 ? 'nord' : 'sud', o: [-b.L / 2, b.h, s * (b.l / 2)], v: V.norm([0, (b.l / 2) * Math.tan(t), -s * (b.l / 2)]),
+      pente: b.l / 2 / Math.cos(t), larg: b.L,
+    }));
+    const panneaux = [];
+    let capacite = 0;
+    for (const f of faces) {
+      const col = Math.max(0, Math.floor((f.larg - 2 * m + g) / (pw + g)));
+      const rang = Math.max(0, Math.floor((f.pente - 2 * m + g) / (ph + g)));
+      capacite += col * rang;
+      let n = V.norm(V.cross([1, 0, 0], f.v));
+      if (n[1] < 0) n = V.mul(n, -1);
+      const x0 = (f.larg - (col * pw + (col - 1) * g)) / 2;
+      for (let k = 0; k < rang; k++) {
+        for (let i = 0; i < col && panneaux.length < voulu; i++) {
+          const a = V.add(V.add(f.o, [x0 + i * (pw + g), 0, 0]), V.add(V.mul(f.v, m + k * (ph + g)), V.mul(n, 0.12)));
+          const pts = [a, V.add(a, [pw, 0, 0]), V.add(V.add(a, [pw, 0, 0]), V.mul(f.v, ph)), V.add(a, V.mul(f.v, ph))];
+          panneaux.push({ id: `P${panneaux.length + 1}`, pts, centre: V.mul(V.add(pts[0], pts[2]), 0.5), n, incl: b.pente,
+            az: ((Math.atan2(n[0], -n[2]) * 180) / Math.PI + 360) % 360, pan, haut: 0.12, rangee: k });
+        }
+      }
+    }
+    return { panneaux, capacite, rangees: 0, rangeesInfo: [], faces: [] };
+  }
+  const appel = TSCore.appel;
+  TSCore.appel = (nom, args) => {
+    if (nom === 'TSScene.calepinage') return calepinage(args[0], args[1]);
+    if (nom === 'TSScene.obstacles') return [];
+    return appel(nom, args);
+  };
+  return true;
+}
+
+/** The program and a page opened on it, the example project shown in the 3D tab. */
+async function ouvrir(optionsNavigateur) {
+  const prog = await P.demarrer();
+  const navigateur = await lancer(optionsNavigateur);
+  const page = await navigateur.newPage({ viewport: { width: 1400, height: 1000 } });
+  const erreurs = [];
+  page.on('pageerror', (e) => erreurs.push(e.message));
+  await page.goto(`http://127.0.0.1:${prog.port}/`);
+  await page.evaluate(() => TSApp.pret);
+  await page.evaluate(remplacantScene);
+  await page.evaluate(() => TSApp.ACT.exemple());
+  return { prog, navigateur, page, erreurs, fermer: async () => { await navigateur.close(); await P.arreter(prog); } };
+}
+
+/** Waits until the live viewer of the tab has drawn at least one frame. */
+async function attendreVue(page) {
+  await page.waitForFunction(() => TSApp.S.vw && TSApp.S.vwTab === 'champ' && TSApp.S.vw.images > 0);
+}
+
+describe('3D view of the roof and field tab, with software WebGL', () => {
+  let ctx;
+  before(async () => {
+    ctx = await ouvrir(WEBGL_LOGICIEL);
+    await attendreVue(ctx.page);
+  });
+  after(async () => ctx && ctx.fermer());
+
+  test('the example project draws building, roof, panels and obstacles on a non-blank canvas', async () => {
+    const { page } = ctx;
+    const etat = await page.evaluate(() => {
+      const vw = TSApp.S.vw;
+      vw.render();
+      const sortes = [...new Set(vw.objs.map((o) => o.info.kind))];
+      const c = document.createElement('canvas');
+      c.width = vw.canvas.width;
+      c.height = vw.canvas.height;
+      const g = c.getContext('2d');
+      g.drawImage(vw.canvas, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      let opaques = 0;
+      const couleurs = new Set();
+      for (let i = 0; i < px.length; i += 4 * 7) {
+        if (px[i + 3] > 0) opaques++;
+        couleurs.add(((px[i] >> 4) << 8) | ((px[i + 1] >> 4) << 4) | (px[i + 2] >> 4));
+      }
+      return { sortes, panneaux: vw.layout ? vw.layout.panneaux.length : 0, opaques: opaques / (px.length / 28), couleurs: couleurs.size };
+    });
+    for (const sorte of ['sol', 'batiment', 'toit', 'panneaux', 'cadres', 'obstacle', 'soleil']) {
+      assert.ok(etat.sortes.includes(sorte), `${sorte} in ${etat.sortes}`);
+    }
+    assert.ok(etat.panneaux > 0);
+    assert.ok(etat.opaques > 0.9, `covered share ${etat.opaques}`);
+    assert.ok(etat.couleurs > 40, `colours ${etat.couleurs}`);
+    await page.locator('#vue3d').screenshot({ path: path.join(CAPTURES, 'scene3d-exemple.png') });
+    assert.deepEqual(ctx.erreurs, []);
+  });
+
+  test('clicking a panel at its projected position selects that panel', async () => {
+    const { page } = ctx;
+    const cible = await page.evaluate(() => {
+      const vw = TSApp.S.vw;
+      vw.canvas.scrollIntoView({ block: 'center' });
+      const boite = vw.canvas.getBoundingClientRect();
+      // the panel nearest to the eye among those the pick at their centre reaches first
+      for (const p of vw.layout.panneaux) {
+        const e = vw.project(p.centre);
+        if (!e || e[0] < 120 || e[1] < 30 || e[0] > boite.width - 240 || e[1] > boite.height - 30) continue;
+        const hit = vw.pick(e[0], e[1]);
+        if (TSScene.panneauTouche(hit)?.id === p.id) return { id: p.id, x: boite.left + e[0], y: boite.top + e[1] };
+      }
+      return null;
+    });
+    assert.ok(cible, 'a visible panel');
+    await page.mouse.click(cible.x, cible.y);
+    await page.waitForFunction((id) => document.getElementById('vue3d').getAttribute('data-panneau') === id, cible.id);
+    const etat = await page.textContent('#etat3d');
+    assert.match(etat, new RegExp(`^Panneau ${cible.id} sélectionné`));
+  });
+
+  test('user text in the tooltip is shown as text, never as markup', async () => {
+    const { page } = ctx;
+    const xy = await page.evaluate(() => {
+      const S = TSApp.S;
+      const layout = TSScene.layoutDe(S.p, S.R);
+      for (const p of layout.panneaux) p.pan = { ...p.pan, fab: '<img src=x id=piege>', mod: '&amp;' };
+      S.R.calepinage = layout;
+      TSVue3D.dessiner();
+      S.vw.render();
+      S.vw.canvas.scrollIntoView({ block: 'center' });
+      const boite = S.vw.canvas.getBoundingClientRect();
+      for (const p of layout.panneaux) {
+        const e = S.vw.project(p.centre);
+        if (e && TSScene.panneauTouche(S.vw.pick(e[0], e[1]))) return { x: boite.left + e[0], y: boite.top + e[1] };
+      }
+      return null;
+    });
+    await page.mouse.move(xy.x - 30, xy.y - 30);
+    await page.mouse.move(xy.x, xy.y);
+    await page.waitForFunction(() => !document.getElementById('infobulle3d').hidden);
+    const bulle = await page.evaluate(() => {
+      const el = document.getElementById('infobulle3d');
+      return { texte: el.textContent, enfants: el.childElementCount, piege: Boolean(document.getElementById('piege')) };
+    });
+    assert.deepEqual(bulle, { texte: '<img src=x id=piege> &amp;', enfants: 0, piege: false });
+  });
+
+  test('editing the roof size and adding an obstacle redraw the view', async () => {
+    const { page } = ctx;
+    const avant = await page.evaluate(() => ({
+      toit: TSApp.S.vw.objs.find((o) => o.info.kind === 'toit').max[0],
+      obstacles: new Set(TSApp.S.vw.objs.filter((o) => o.info.kind === 'obstacle').map((o) => o.info.ref)).size,
+    }));
+    await page.fill('input[data-bind="batiment.L"]', '16');
+    await page.dispatchEvent('input[data-bind="batiment.L"]', 'change');
+    await attendreVue(page);
+    const toit = await page.evaluate(() => TSApp.S.vw.objs.find((o) => o.info.kind === 'toit').max[0]);
+    assert.ok(Math.abs(toit - 8.4) < 0.05, `roof reaches x = ${toit} (was ${avant.toit})`);
+    await page.click('button[data-act="obsAjout"]');
+    await attendreVue(page);
+    const obstacles = await page.evaluate(() => new Set(TSApp.S.vw.objs.filter((o) => o.info.kind === 'obstacle').map((o) => o.info.ref)).size);
+    assert.equal(obstacles, avant.obstacles + 1);
+  });
+
+  test('dragging an obstacle on the ground moves it in the project, to the tenth of a metre', async () => {
+    const { page } = ctx;
+    const depart = await page.evaluate(() => {
+      const S = TSApp.S, vw = S.vw;
+      vw.canvas.scrollIntoView({ block: 'center' });
+      const boite = vw.canvas.getBoundingClientRect();
+      for (const o of vw.objs.filter((x) => x.info.kind === 'obstacle')) {
+        const c = [(o.min[0] + o.max[0]) / 2, (o.min[1] + o.max[1]) / 2, (o.min[2] + o.max[2]) / 2];
+        const e = vw.project(c);
+        const hit = e && vw.pick(e[0], e[1]);
+        if (hit && hit.obj.info.kind === 'obstacle' && hit.obj.info.ref === o.info.ref && e[0] > 150 && e[0] < boite.width - 250) {
+          const ob = S.p.obstacles[o.info.ref];
+          return { ref: o.info.ref, x0: ob.x, z0: ob.z, x: boite.left + e[0], y: boite.top + e[1] };
+        }
+      }
+      return null;
+    });
+    assert.ok(depart, 'a visible obstacle');
+    await page.mouse.move(depart.x, depart.y);
+    await page.mouse.down();
+    for (let i = 1; i <= 6; i++) await page.mouse.move(depart.x + 10 * i, depart.y + 6 * i);
+    await page.mouse.up();
+    await attendreVue(page);
+    const fin = await page.evaluate((ref) => ({ ob: TSApp.S.p.obstacles[ref], sel: TSApp.S.sel3d }), depart.ref);
+    assert.equal(fin.sel, depart.ref);
+    assert.ok(fin.ob.x !== depart.x0 || fin.ob.z !== depart.z0, 'moved');
+    for (const v of [fin.ob.x, fin.ob.z]) assert.equal(Math.round(v * 10) / 10, v);
+    const etat = await page.textContent('#etat3d');
+    assert.equal(etat, `x ${String(fin.ob.x).replace('.', ',')} m ; z ${String(fin.ob.z).replace('.', ',')} m`);
+  });
+
+  test('ground shadow polygons stand in for GPU shadows only when the viewer makes none', async () => {
+    const { page } = ctx;
+    const sortes = await page.evaluate(() => {
+      const par = {};
+      for (const style of ['reel', 'simple']) {
+        TSApp.S.heure = 10;
+        TSApp.store.set('tsolar_style3d', style);
+        TSApp.render();
+        par[style] = TSApp.S.vw.objs.map((o) => o.info.kind);
+      }
+      TSApp.store.set('tsolar_style3d', 'reel');
+      TSApp.render();
+      return par;
+    });
+    assert.equal(sortes.reel.includes('ombres-sol'), false);
+    assert.equal(sortes.simple.includes('ombres-sol'), true);
+  });
+
+  test('every re-render releases the previous WebGL context', async () => {
+    const { page } = ctx;
+    const etat = await page.evaluate(async () => {
+      const perdus = [];
+      for (let i = 0; i < 20; i++) {
+        const ancien = TSApp.S.vw;
+        TSApp.render();
+        perdus.push(ancien.gl.isContextLost());
+      }
+      await new Promise((r) => requestAnimationFrame(r));
+      return { perdus, vivant: !TSApp.S.vw.gl.isContextLost() };
+    });
+    assert.ok(etat.perdus.every(Boolean), JSON.stringify(etat.perdus));
+    assert.equal(etat.vivant, true);
+    assert.deepEqual(ctx.erreurs, []);
+  });
+});
+
+describe('3D view without WebGL', () => {
+  let ctx;
+  before(async () => {
+    ctx = await ouvrir(['--disable-webgl', '--disable-3d-apis']);
+  });
+  after(async () => ctx && ctx.fermer());
+
+  test('the tab shows the fallback text and its fields still work', async () => {
+    const { page } = ctx;
+    await page.waitForSelector('#vue3d-indisponible');
+    assert.equal(await page.textContent('#vue3d-indisponible'), SANS_WEBGL);
+    await page.fill('input[data-bind="batiment.L"]', '14');
+    await page.dispatchEvent('input[data-bind="batiment.L"]', 'change');
+    await page.waitForFunction(() => TSApp.S.p.batiment.L === 14);
+    assert.equal(await page.textContent('#vue3d-indisponible'), SANS_WEBGL);
+    await page.click('button[data-tab="materiel"]');
+    await page.waitForSelector('main[data-onglet="materiel"]');
+    assert.deepEqual(ctx.erreurs, []);
+  });
+});
