@@ -46,7 +46,11 @@ Json essaiEntree(const Arguments& a) {
 
 Json pompageEntree(const Arguments& a) { return versJson(pompage(a.valeur(0), heures(a.valeur(1)))); }
 Json lampadaireEntree(const Arguments& a) { return versJson(lampadaire(a.valeur(0), heures(a.valeur(1)))); }
-Json economieEntree(const Arguments& a) { return versJson(economie(a.valeur(0), a.nombre(1), a.valeur(2))); }
+Json economieEntree(const Arguments& a) { return versJson(economie(a.valeur(0), a.nombre(1), a.valeur(2), a.valeur(3))); }
+Json prixLigneEntree(const Arguments& a) {
+  const PrixLigne p = prixLigne(a.valeur(0), a.valeur(1), a.valeur(2));
+  return {{"prix", p.prix}, {"source", p.source}};
+}
 Json dureeVieEntree(const Arguments& a) { return dureeVie(a.valeur(0), a.valeur(1), a.valeur(2)); }
 
 Argument P() { return arg::objet("P"); }
@@ -71,9 +75,11 @@ void enregistrerJour(Table& t) {
   t.ajouter({"TSDim.lampadaire", "dimensionnement d'un lampadaire solaire", {P(), H()},
              "{w, h, autonomie, nb, E [Wh], batWh [Wh], ah [Ah], u [V], wc [Wc]}", lampadaireEntree});
   t.ajouter({"TSDim.economie", "économie rapide : investissement, gains, retour, coût du kWh",
-             {P(), arg::nombre("energie", "kWh/an").parDefaut(0), arg::tableau("nomenclature").parDefaut(Json::array())},
+             {P(), arg::nombre("energie", "kWh/an").parDefaut(0), arg::tableau("nomenclature").parDefaut(Json::array()), R()},
              "{invest, sansPrix, gainReseau, gainGroupe, litres, gain, retour [ans] ou null, coutKwh ou null, retourTxt, coutKwhTxt}",
              economieEntree});
+  t.ajouter({"TSDim.prixLigne", "prix unitaire d'une ligne de nomenclature : saisi, de la fiche ou indicatif",
+             {P(), R(), arg::objet("ligne")}, "{prix, source : saisi | fiche | indicatif | aucun}", prixLigneEntree});
   t.ajouter({"TSDim.dureeVie", "durées de vie des équipements ; R facultatif : {pan, bat}",
              {P(), arg::objet("sim").parDefaut(Json::object()), R()}, "[{id, nom, duree, txt}]", dureeVieEntree});
 }

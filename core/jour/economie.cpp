@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cablage/materiel.h"
+#include "data/prix.h"
 #include "dim/besoins.h"
 #include "dim/stockage.h"
 
@@ -33,15 +34,30 @@ double plafondBatterie(std::string_view chimie) {
 
 }  // namespace
 
-Economie economie(const Json& projet, double energie, const Json& nomenclature) {
+PrixLigne prixLigne(const Json& projet, const Json& R, const Json& ligne) {
+  const std::string nom(texte(champ(ligne, "nom")));
+  const double saisi = nombre(champ(champ(champ(projet, "eco"), "prix"), nom), 0);
+  if (saisi != 0) return {saisi, "saisi"};
+  const Json& ond = champ(R, "ond");
+  for (const Json* fiche : {&champ(R, "pan"), champ(ond, "unite").is_object() ? &champ(ond, "unite") : &ond,
+                            &champ(R, "bat"), &champ(R, "reg")}) {
+    const double p = nombre(champ(*fiche, "prix"), 0);
+    const std::string_view mod = texte(champ(*fiche, "mod"));
+    if (p > 0 && !mod.empty() && nom.find(mod) != std::string::npos) return {p, "fiche"};
+  }
+  const double indicatif = prix::prixIndicatif(nom, texte(champ(ligne, "dim")));
+  if (indicatif > 0) return {indicatif, "indicatif"};
+  return {};
+}
+
+Economie economie(const Json& projet, double energie, const Json& nomenclature, const Json& R) {
   const Json& eco = champ(projet, "eco");
-  const Json& prix = champ(eco, "prix");
   Economie e;
   if (nomenclature.is_array()) {
     for (const Json& l : nomenclature) {
-      const Json& p = champ(prix, texte(champ(l, "nom")));
-      if (!p.is_number()) ++e.sansPrix;
-      e.invest += nombre(p, 0) * nombre(champ(l, "q"), 0);
+      const PrixLigne p = prixLigne(projet, R, l);
+      if (p.prix <= 0) ++e.sansPrix;
+      e.invest += p.prix * nombre(champ(l, "q"), 0);
     }
   }
   e.invest += nombre(champ(eco, "pose"), 0) + nombre(champ(eco, "transport"), 0) + nombre(champ(eco, "autres"), 0);

@@ -18,8 +18,17 @@ struct Economie {
   std::optional<double> retour;   // payback [years]; none without saving
   std::optional<double> coutKwh;  // cost per kWh over 25 years; none without energy
 };
-// economie(P, energy [kWh/year], bill of materials): prices from `eco.prix` by line name.
-Economie economie(const Json& projet, double energie, const Json& nomenclature);
+// The unit price of a bill-of-materials line {nom, dim} and where it comes from: the project's price
+// list (`eco.prix` by line name, a typed 0 counting as none), else the price of the equipment record
+// (`R.pan`, `R.ond`, `R.bat`, `R.reg`) whose model the designation names, else the indicative price.
+struct PrixLigne {
+  double prix = 0;
+  const char* source = "aucun";  // "saisi", "fiche", "indicatif" or "aucun"
+};
+PrixLigne prixLigne(const Json& projet, const Json& R, const Json& ligne);
+
+// economie(P, energy [kWh/year], bill of materials, R): every line priced by prixLigne.
+Economie economie(const Json& projet, double energie, const Json& nomenclature, const Json& R = Json::object());
 // Payback and cost per kWh that cannot be computed are written null, with "—" in their texts.
 Json versJson(const Economie& e);
 

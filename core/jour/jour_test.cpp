@@ -4,6 +4,7 @@
 #include <string>
 
 #include "appel/appel.h"
+#include "data/prix.h"
 #include "jour/economie.h"
 #include "jour/essai.h"
 #include "jour/profil.h"
@@ -183,6 +184,35 @@ TEST(DureeVie, BatterieSelonLesCycles) {
     EXPECT_EQ(d[2]["duree"], c.duree) << c.bat;
     EXPECT_EQ(d[0]["txt"], "puissance après 25 ans ≈ 84,8 % de la puissance initiale");  // 100 − 2 − 24 × 0.55
   }
+}
+
+// A line is priced by the typed price, else the record it names, else the indicative price; an
+// unpriced project has no payback rather than a payback of zero years.
+TEST(Economie, PrixDesLignesEtProjetSansPrix) {
+  const Json R = {{"pan", {{"mod", "F443"}, {"prix", 120}}}, {"ond", {{"mod", "H5"}}}};
+  const Json cable = {{"nom", "Câble solaire 4 mm² rouge"}, {"dim", "H1Z2Z2-K"}};
+  const double indicatif = prix::prixIndicatif("Câble solaire 4 mm² rouge", "H1Z2Z2-K");
+  struct Cas {
+    Json P;
+    Json ligne;
+    double prix;
+    std::string source;
+  };
+  const Cas cas[] = {
+      {{{"eco", {{"prix", {{"Panneau F443", 99}}}}}}, {{"nom", "Panneau F443"}}, 99, "saisi"},
+      {{{"eco", {{"prix", {{"Panneau F443", 0}}}}}}, {{"nom", "Panneau F443"}}, 120, "fiche"},
+      {Json::object(), cable, indicatif, indicatif > 0 ? "indicatif" : "aucun"},
+      {Json::object(), {{"nom", "Objet inconnu"}}, 0, "aucun"},
+  };
+  for (const Cas& c : cas) {
+    const PrixLigne p = prixLigne(c.P, R, c.ligne);
+    EXPECT_DOUBLE_EQ(p.prix, c.prix) << c.ligne.dump();
+    EXPECT_EQ(std::string(p.source), c.source) << c.ligne.dump();
+  }
+  const Economie e = economie(Json::object(), 5000, Json::array({{{"nom", "Objet inconnu"}, {"q", 2}}}), R);
+  EXPECT_EQ(e.sansPrix, 1);
+  EXPECT_FALSE(e.retour.has_value());
+  EXPECT_FALSE(e.coutKwh.has_value());
 }
 
 }  // namespace

@@ -163,38 +163,15 @@ globalThis.TSEcrans = (() => {
 
   // ---- prices ---------------------------------------------------------------------------------------------
 
-  /** Equipment records whose own price applies to a line naming their model (panels, inverters, batteries). */
-  function fichesAvecPrix(R) {
-    const fiches = [R.pan, R.ond && (R.ond.unite || R.ond), R.bat, R.reg];
-    return fiches.filter((f) => f && typeof f === 'object' && nombre(f.prix) > 0 && f.mod);
-  }
-
-  /** The indicative price of a line, 0 when the engine has none (or is absent). */
-  function prixIndicatif(ligne) {
-    const table = globalThis.TSPrixIndicatifs;
-    if (!table || typeof table.prix !== 'function') return 0;
-    try {
-      return nombre(table.prix(String(ligne.nom ?? ''), String(ligne.dim ?? ''))) ?? 0;
-    } catch {
-      return 0;
-    }
-  }
-
   /**
-   * The unit price of a bill-of-materials line: the project's price list, else the price of the
-   * equipment record named in the designation, else the indicative price (flagged), else none.
+   * The unit price of a bill-of-materials line, by the engine's rule: the project's price list, else the
+   * price of the equipment record named in the designation, else the indicative price (flagged), else none.
    * @param {object} P @param {object} R @param {{nom: string, dim?: string}} ligne
    * @returns {{prix: number, source: 'saisi'|'fiche'|'indicatif'|'aucun'}}
    */
   function prixLigne(P, R, ligne) {
-    const saisi = nombre(P && P.eco && P.eco.prix && P.eco.prix[ligne.nom]);
-    if (saisi !== null && saisi !== 0) return { prix: saisi, source: 'saisi' };
-    const nom = String(ligne.nom ?? '');
-    const fiche = fichesAvecPrix(R || {}).find((f) => nom.includes(String(f.mod)));
-    if (fiche) return { prix: nombre(fiche.prix), source: 'fiche' };
-    const indicatif = prixIndicatif(ligne);
-    if (indicatif > 0) return { prix: indicatif, source: 'indicatif' };
-    return { prix: 0, source: 'aucun' };
+    const r = appelSur('TSDim.prixLigne', [P || {}, R || {}, { nom: String(ligne.nom ?? ''), dim: String(ligne.dim ?? '') }]);
+    return r && Number.isFinite(r.prix) ? r : { prix: 0, source: 'aucun' };
   }
 
   /** Every line priced, with its total, and the sum. */

@@ -44,9 +44,16 @@ function charger() {
       { id: 'a3', cat: 'Éclairage', nom: 'Lampe LED 12 V DC 5 W', w: 5, pic: 1, h: 6, nuit: 0.8, dc: true },
     ],
   };
-  const prixIndicatifs = [];
-  prixIndicatifs.prix = (nom) => (/disjoncteur/i.test(nom) ? 91 : 0);
-  globalThis.TSPrixIndicatifs = prixIndicatifs;
+  // The engine's price rule, on a tiny indicative table: typed price, else the record the line names,
+  // else the indicative price.
+  reponses['TSDim.prixLigne'] = (P, R, ligne) => {
+    const saisi = Number(P.eco && P.eco.prix && P.eco.prix[ligne.nom]) || 0;
+    if (saisi) return { prix: saisi, source: 'saisi' };
+    const fiche = [R.pan, R.ond && (R.ond.unite || R.ond), R.bat, R.reg]
+      .find((f) => f && Number(f.prix) > 0 && f.mod && ligne.nom.includes(f.mod));
+    if (fiche) return { prix: Number(fiche.prix), source: 'fiche' };
+    return /disjoncteur/i.test(ligne.nom) ? { prix: 91, source: 'indicatif' } : { prix: 0, source: 'aucun' };
+  };
   const attente = (titre) => `<div class="bloc"><h2>${h(titre)}</h2><p class="vide">…</p></div>`;
   const cadre = (id, contenu) => `<section class="cadre-onglet"><h1>${h(id)}</h1>${contenu}</section>`;
   globalThis.TSVues = { cadre };
