@@ -82,7 +82,9 @@ test('le dossier de l’exemple : PDF de plusieurs pages, nom du projet, nomencl
   const texte = texteDuPdf(cible);
   assert.match(texte, /Villa Limete – système hybride/);
   assert.match(texte, /Nomenclature complète/);
-  assert.match(texte, /Production annuelle/);
+  assert.match(texte, /Production annuelle\s+[\d\s\u202f]+ kWh\/an/);
+  assert.match(texte, /Câble solaire 4 mm²/);
+  assert.match(texte, /Schéma unifilaire/);
   for (const n of [1, 2, pages]) assert.ok(encre(cible, n) > 0.002, `page ${n} non blanche`);
   await page.waitForFunction(() => [...document.querySelectorAll('.toast')].some((t) => t.textContent.startsWith('Dossier enregistré : ')));
   assert.deepEqual(erreurs, []);

@@ -398,7 +398,8 @@ ol.sommaire li{margin:3px 0}`;
       ['Production AC (P50)', `${nf(prod.eGrid)} kWh/an`],
       ['Productible spécifique', `${nf(prod.specifique)} kWh/kWc/an`],
       ['PR (CEI 61724-1)', `${nf((num(prod.pr) || 0) * (num(prod.pr) > 1 ? 1 : 100), 1)} %`],
-      ['P90', `${nf(inc.p90)} kWh/an (σ ${nf((num(inc.sigma) || 0) * 100, 1)} %)`],
+      // σ is the standard deviation of the yearly energy [kWh], shown relative to the P50.
+      ['P90', `${nf(inc.p90)} kWh/an (σ ${nf(num(prod.eGrid) > 0 ? ((num(inc.sigma) || 0) / num(prod.eGrid)) * 100 : 0, 1)} %)`],
     ];
     for (const r of Array.isArray(c.R.moteur.cascade) ? c.R.moteur.cascade : []) {
       if (Array.isArray(r) && r[1] !== null && r[1] !== undefined) lignes.push([ou(r[0]), `${nf(r[1])} ${ou(r[2], '')}`.trim()]);

@@ -28,7 +28,7 @@ function etat() {
       { cat: 'Structure', nom: 'Rail aluminium', q: 6, u: 'u', dim: '4,2 m' },
     ],
     moteur: { prod: { eGrid: 5123.4, specifique: 1447, pr: 0.78, poaAn: 1850, dc: false, src: 'demo',
-      incertitude: { p90: 4800, sigma: 0.05 }, mois: Array.from({ length: 12 }, (_, i) => ({ mois: i + 1, egrid: 400 + i })) } },
+      incertitude: { p90: 4800, sigma: 256 }, mois: Array.from({ length: 12 }, (_, i) => ({ mois: i + 1, egrid: 400 + i })) } },
   };
   return { p, R, img: {} };
 }
