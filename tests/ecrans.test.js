@@ -53,7 +53,7 @@ describe('écrans de résultats', { skip: absent }, () => {
     await page.locator(`main[data-onglet="${id}"]`).waitFor();
   };
 
-  test('a load added on Besoins changes the needs, the proposal and the bill of materials without a reload', async (t) => {
+  test('a load added on Besoins changes the needs, the proposal and the bill of materials without a reload', async () => {
     await page.locator('.entete [data-act="exemple"]').click();
     await ouvrir('besoins');
     const chargesAvant = await page.evaluate(() => TSApp.S.p.besoins.length);
@@ -71,21 +71,41 @@ describe('écrans de résultats', { skip: absent }, () => {
     assert.equal(await page.evaluate(() => globalThis.marqueSansRechargement), true, 'the page was not reloaded');
     await page.screenshot({ path: '/tmp/ecrans-reel-besoins.png', fullPage: true });
 
-    if (typeof energieAvant !== 'number') {
-      t.skip('le moteur de ce build ne remplit pas encore R.B, R.prop ni R.nomenclature');
-      return;
-    }
     assert.ok(await page.evaluate((e) => TSApp.S.R.B.Ejour > e, energieAvant), 'the daily energy grows');
     await ouvrir('materiel');
     assert.notEqual(await texteBloc('Proposition'), propositionAvant);
     await page.screenshot({ path: '/tmp/ecrans-reel-materiel.png', fullPage: true });
     assert.deepEqual(erreurs, []);
-    if (!(await page.evaluate(() => Array.isArray(TSApp.S.R.nomenclature) && TSApp.S.R.nomenclature.length > 0))) {
-      t.skip('la recalculation de ce build ne remplit pas encore R.nomenclature');
-      return;
-    }
     await ouvrir('nomenclature');
     assert.notEqual(await texteBloc('Nomenclature'), nomenclatureAvant);
+  });
+
+  test('Simulation: the month of the typical days, and 100 random grid years on request', async () => {
+    await page.locator('.entete [data-act="exemple"]').click();
+    await ouvrir('simulation');
+    assert.match(await texteBloc("Production sur l'année"), /kWh\/an/);
+    await page.locator('select[data-act-ch="simMois"]').selectOption('0');
+    assert.equal(await page.evaluate(() => TSApp.S.R.sim.m), 0);
+
+    // The example's grid is cut by a calendar: nothing to draw.
+    await page.locator('[data-act="monteCarlo"]').click();
+    await page.waitForFunction(() => TSApp.S.monteCarlo && !TSApp.S.monteCarlo.enCours);
+    assert.match(await texteBloc('Années aléatoires (Monte-Carlo)'), /rien à tirer au sort/);
+
+    await page.evaluate(() => {
+      TSApp.S.p.hybride = { ...(TSApp.S.p.hybride || {}), reseau: 'aleatoire' };
+      TSApp.recalc(false);
+      TSApp.render();
+    });
+    await page.locator('[data-act="monteCarlo"]').click();
+    // The page shows that it works before the engine runs.
+    assert.match(await texteBloc('Années aléatoires (Monte-Carlo)'), /Tirage de 100 années/);
+    await page.waitForFunction(() => TSApp.S.monteCarlo && TSApp.S.monteCarlo.resume);
+    const texte = await texteBloc('Années aléatoires (Monte-Carlo)');
+    assert.match(texte, /Sur 100 années/);
+    assert.match(texte, /Énergie non fournie/);
+    console.log(`Monte-Carlo de 100 ans dans la page : ${await page.evaluate(() => TSApp.S.monteCarlo.ms)} ms`);
+    assert.deepEqual(erreurs, []);
   });
 
   test('each result tab draws the example results without a page error', async () => {

@@ -154,11 +154,54 @@ globalThis.TSEcranSimulation = (() => {
     return E.bloc('Brancher des appareils (essai)', `<div class="cases">${cases}</div>${messages}`);
   }
 
+  // ---- Monte-Carlo years of a random grid ------------------------------------------------------------
+
+  /** Summary of the random years drawn, or the button that draws them. */
+  function monteCarlo(S) {
+    const M = S.R && S.R.moteur;
+    if (!M || !M.hyb) return '';
+    const mc = S.monteCarlo;
+    let corps;
+    if (mc && mc.enCours) corps = `<p class="vide">Tirage de 100 années de coupures aléatoires…</p>`;
+    else if (mc && mc.resume) {
+      const r = mc.resume;
+      const ligne = (nom, x, unite, d = 0) => [nom, E.fmt(x && x.moyenne, d, unite), E.fmt(x && x.p90, d, unite), E.fmt(x && x.max, d, unite)];
+      corps = `${E.tableau(['Sur ' + E.fmt(r.n) + ' années', 'Moyenne', 'P90', 'Pire année'], [
+        ligne('Énergie non fournie', r.ens, 'kWh'), ligne('Heures de groupe', r.heuresGE, 'h'),
+        ligne('Carburant', r.litres, 'L'), ligne('Probabilité de défaillance (LOLP)', r.lolp, '', 3),
+      ])}<p class="aide">${h(E.fmt(r.anneesAvecEns))} année(s) avec de l'énergie non fournie ; calcul en ${h(E.fmt(mc.ms))} ms.</p>`;
+    } else if (mc && mc.message) corps = `<p class="vide">${h(mc.message)}</p>`;
+    else corps = '<p class="aide">Tire au sort 100 années de coupures du réseau pour voir la dispersion de l\'énergie non fournie et du carburant.</p>';
+    const bouton = `<button type="button" class="btn" data-act="monteCarlo"${mc && mc.enCours ? ' disabled' : ''}>Lancer 100 années aléatoires</button>`;
+    return E.bloc('Années aléatoires (Monte-Carlo)', `${corps}<p>${bouton}</p>`);
+  }
+
+  /**
+   * Runs the engine with the Monte-Carlo years once the page has shown that it is working (the years are
+   * bounded to 100, a fraction of a second in the engine), then shows their summary.
+   */
+  function lancerMonteCarlo() {
+    const S = TSApp.S;
+    S.monteCarlo = { enCours: true };
+    TSApp.render();
+    setTimeout(() => {
+      const debut = performance.now();
+      const m = E.appelSur('TSMoteur.calculer', [S.p, S.R, { monteCarlo: true }]);
+      const resume = m && m.hyb && m.hyb.monteCarlo;
+      S.monteCarlo = resume
+        ? { resume, ms: Math.round(performance.now() - debut) }
+        : { message: "Le réseau de ce projet n'a pas de coupures aléatoires : il n'y a rien à tirer au sort." };
+      TSApp.render();
+    }, 30);
+  }
+
   /** @returns {string} the tab's content */
   function vue(S) {
     const R = S.R || {};
-    return `${moteur(R)}${journeeType(S, R)}${essai(S)}`;
+    return `${moteur(R)}${monteCarlo(S)}${journeeType(S, R)}${essai(S)}`;
   }
+
+  if (globalThis.TSApp) TSApp.ACT.monteCarlo = lancerMonteCarlo;
 
   if (globalThis.TSApp) TSApp.VUES.simulation = (S) => E.cadre('simulation', vue(S));
 

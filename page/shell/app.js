@@ -89,6 +89,7 @@ globalThis.TSApp = (() => {
     chemin: null,
     multi: null,
     multiP: null,
+    monteCarlo: null,
   };
 
   // ---- project paths ----------------------------------------------------------------------------------
@@ -133,7 +134,8 @@ globalThis.TSApp = (() => {
    */
   function recalc(avecEtude) {
     S.img3d = S.imgCab = S.img = null;
-    const r = TSCore.appel('TSApp.recalculer', [S.p, { avecEtude: Boolean(avecEtude) }]);
+    S.monteCarlo = null;
+    const r = TSCore.appel('TSApp.recalculer', [S.p, { avecEtude: Boolean(avecEtude), mois: S.simMois ?? -1 }]);
     if (!r || r.erreur) {
       S.R = { notes: [`Calcul impossible : ${r ? r.erreur : 'réponse vide du moteur'}`] };
     } else {
