@@ -5,6 +5,7 @@
 
 #include "cablage/materiel.h"
 #include "data/prix.h"
+#include "finance/finance.h"
 #include "dim/besoins.h"
 #include "dim/stockage.h"
 
@@ -38,15 +39,17 @@ PrixLigne prixLigne(const Json& projet, const Json& R, const Json& ligne) {
   const std::string nom(texte(champ(ligne, "nom")));
   const double saisi = nombre(champ(champ(champ(projet, "eco"), "prix"), nom), 0);
   if (saisi != 0) return {saisi, "saisi"};
+  // Library and indicative prices are in USD: converted with the project's exchange rate when one is set.
+  const double taux = finance::tauxChange(projet);
   const Json& ond = champ(R, "ond");
   for (const Json* fiche : {&champ(R, "pan"), champ(ond, "unite").is_object() ? &champ(ond, "unite") : &ond,
                             &champ(R, "bat"), &champ(R, "reg")}) {
     const double p = nombre(champ(*fiche, "prix"), 0);
     const std::string_view mod = texte(champ(*fiche, "mod"));
-    if (p > 0 && !mod.empty() && nom.find(mod) != std::string::npos) return {p, "fiche"};
+    if (p > 0 && !mod.empty() && nom.find(mod) != std::string::npos) return {p * taux, "fiche"};
   }
   const double indicatif = prix::prixIndicatif(nom, texte(champ(ligne, "dim")));
-  if (indicatif > 0) return {indicatif, "indicatif"};
+  if (indicatif > 0) return {indicatif * taux, "indicatif"};
   return {};
 }
 

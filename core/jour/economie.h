@@ -20,7 +20,8 @@ struct Economie {
 };
 // The unit price of a bill-of-materials line {nom, dim} and where it comes from: the project's price
 // list (`eco.prix` by line name, a typed 0 counting as none), else the price of the equipment record
-// (`R.pan`, `R.ond`, `R.bat`, `R.reg`) whose model the designation names, else the indicative price.
+// (`R.pan`, `R.ond`, `R.bat`, `R.reg`) whose model the designation names, else the indicative price;
+// these last two are in USD and are converted with the project's exchange rate (`eco.tauxChange`).
 struct PrixLigne {
   double prix = 0;
   const char* source = "aucun";  // "saisi", "fiche", "indicatif" or "aucun"

@@ -203,6 +203,9 @@ TEST(Economie, PrixDesLignesEtProjetSansPrix) {
       {{{"eco", {{"prix", {{"Panneau F443", 0}}}}}}, {{"nom", "Panneau F443"}}, 120, "fiche"},
       {Json::object(), cable, indicatif, indicatif > 0 ? "indicatif" : "aucun"},
       {Json::object(), {{"nom", "Objet inconnu"}}, 0, "aucun"},
+      // Library and indicative prices are in USD, converted with the project's rate.
+      {{{"eco", {{"devise", "EUR"}, {"tauxChange", 2}}}}, {{"nom", "Panneau F443"}}, 240, "fiche"},
+      {{{"eco", {{"devise", "EUR"}, {"tauxChange", 2}}}}, cable, 2 * indicatif, indicatif > 0 ? "indicatif" : "aucun"},
   };
   for (const Cas& c : cas) {
     const PrixLigne p = prixLigne(c.P, R, c.ligne);

@@ -217,7 +217,8 @@ ${bloc('Câbles, protections et schémas', vide("Les câbles, les protections, l
     return cadre('economie', `${bloc('Prix et coûts', grille([
       nombre('Prix du kWh du réseau', 'eco.snel'), nombre('Prix du carburant (par litre)', 'eco.carburant'),
       nombre('Consommation du groupe (L/h)', 'eco.groupeLh'), nombre('Heures de groupe par jour aujourd’hui', 'eco.groupeH'),
-      texte('Devise', 'eco.devise'), nombre('Main-d’œuvre et pose', 'eco.pose'),
+      texte('Devise', 'eco.devise'), nombre('Taux de change (1 USD = … dans la devise)', 'eco.tauxChange'),
+      nombre('Main-d’œuvre et pose', 'eco.pose'),
     ]))}${bloc('Bilan économique', vide("Les coûts, les économies et le temps de retour s'afficheront ici."))}`);
   }
 
