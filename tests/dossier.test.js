@@ -101,8 +101,23 @@ test('un nom de projet balisé s’imprime comme du texte', async () => {
   const cible = path.join(dossier, 'balise.pdf');
   fs.appendFileSync(script, `${JSON.stringify({ chemin: cible })}\n`);
   await page.click('[data-tab="dossier"]');
+  const debut = Date.now();
   await page.click('[data-act="rapport"]');
   assert.ok(await attendreFichier(cible));
+  console.log(`dossier, moteur d'impression déjà lancé : clic → PDF enregistré en ${Date.now() - debut} ms`);
   assert.match(texteDuPdf(cible), /<b>x<\/b>/);
+  await page.close();
+});
+
+test('en mode brouillon, le dossier est marqué comme tel', async () => {
+  const { page } = await pageExemple();
+  await page.evaluate(() => TSBrouillon.regler(true));
+  const cible = path.join(dossier, 'brouillon.pdf');
+  fs.appendFileSync(script, `${JSON.stringify({ chemin: cible })}\n`);
+  await page.click('[data-tab="dossier"]');
+  await page.click('[data-act="rapport"]');
+  assert.ok(await attendreFichier(cible));
+  assert.match(texteDuPdf(cible), /BROUILLON/);
+  await page.evaluate(() => TSBrouillon.regler(false));
   await page.close();
 });
