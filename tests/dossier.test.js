@@ -7,29 +7,23 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const P = require('./outils/programme');
-const { lancerChromium } = require('./outils/navigateur');
+const { programmeAvecDialogues, attendreFichier } = require('./outils/dialogues');
 
 let prog;
 let navigateur;
 let dossier;
-let script;
+let repondre;
+let environnement;
 
 before(async () => {
-  dossier = fs.mkdtempSync(path.join(os.tmpdir(), 'dossier-'));
-  script = path.join(dossier, 'dialogues.jsonl');
-  fs.writeFileSync(script, '');
-  prog = await P.demarrer({ env: { TESSARO_DIALOGUES_SCRIPT: script } });
-  navigateur = await lancerChromium();
+  environnement = await programmeAvecDialogues('dossier');
+  ({ prog, navigateur, dossier, repondre } = environnement);
 });
 
 after(async () => {
-  if (navigateur) await navigateur.close();
-  if (prog) await P.arreter(prog);
-  if (dossier && !process.env.GARDER) fs.rmSync(dossier, { recursive: true, force: true });
+  if (environnement) await environnement.fermer();
 });
 
 async function pageExemple() {
@@ -39,15 +33,6 @@ async function pageExemple() {
   await page.goto(`http://127.0.0.1:${prog.port}/`);
   await page.evaluate(() => TSApp.pret);
   return { page, erreurs };
-}
-
-async function attendreFichier(fichier, ms = 60000) {
-  const fin = Date.now() + ms;
-  while (Date.now() < fin) {
-    if (fs.existsSync(fichier) && fs.statSync(fichier).size > 0) return true;
-    await new Promise((r) => setTimeout(r, 200));
-  }
-  return false;
 }
 
 const texteDuPdf = (fichier) => execFileSync('pdftotext', ['-layout', fichier, '-'], { encoding: 'utf8' });
@@ -68,7 +53,7 @@ function encre(fichier, page) {
 test('le dossier de l’exemple : PDF de plusieurs pages, nom du projet, nomenclature et production', async () => {
   const { page, erreurs } = await pageExemple();
   const cible = path.join(dossier, 'Dossier_exemple.pdf');
-  fs.appendFileSync(script, `${JSON.stringify({ chemin: cible })}\n`);
+  repondre(cible);
   await page.click('[data-tab="dossier"]');
   assert.ok(await page.locator('input[data-rap="nomenclature"]').isChecked());
   const debut = Date.now();
@@ -99,7 +84,7 @@ test('un nom de projet balisé s’imprime comme du texte', async () => {
     TSApp.render();
   });
   const cible = path.join(dossier, 'balise.pdf');
-  fs.appendFileSync(script, `${JSON.stringify({ chemin: cible })}\n`);
+  repondre(cible);
   await page.click('[data-tab="dossier"]');
   const debut = Date.now();
   await page.click('[data-act="rapport"]');
@@ -113,7 +98,7 @@ test('en mode brouillon, le dossier est marqué comme tel', async () => {
   const { page } = await pageExemple();
   await page.evaluate(() => TSBrouillon.regler(true));
   const cible = path.join(dossier, 'brouillon.pdf');
-  fs.appendFileSync(script, `${JSON.stringify({ chemin: cible })}\n`);
+  repondre(cible);
   await page.click('[data-tab="dossier"]');
   await page.click('[data-act="rapport"]');
   assert.ok(await attendreFichier(cible));

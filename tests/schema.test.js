@@ -5,18 +5,16 @@
  * save dialog and read back by independent readers: an XML parser for the SVG, Debian's python3-ezdxf
  * for the DXF, poppler for the PDF. Then the page's SVG-to-DXF conversion on small drawings.
  *
- * While the engine does not give every member of the example's results yet (cables, protections), those
- * of a hybrid house of the same shape (tests fixture) stand in for the missing ones.
+ * A member of the results that the engine leaves empty for the example is taken from a hybrid house of
+ * the same shape (tests fixture).
  */
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { DOMParser } = require('@xmldom/xmldom');
-const P = require('./outils/programme');
-const { lancerChromium } = require('./outils/navigateur');
+const { programmeAvecDialogues, attendreFichier } = require('./outils/dialogues');
 const projets = require('../page/schema/essai-projets.js');
 
 const PYTHON = '/usr/bin/python3'; // Debian's interpreter, with python3-ezdxf
@@ -24,22 +22,19 @@ let prog;
 let navigateur;
 let dossier;
 let script;
+let repondre;
+let environnement;
 
 before(async () => {
-  dossier = fs.mkdtempSync(path.join(os.tmpdir(), 'schema-'));
-  script = path.join(dossier, 'dialogues.jsonl');
-  fs.writeFileSync(script, '');
-  prog = await P.demarrer({ env: { TESSARO_DIALOGUES_SCRIPT: script } });
-  navigateur = await lancerChromium();
+  environnement = await programmeAvecDialogues('schema');
+  ({ prog, navigateur, dossier, script, repondre } = environnement);
 });
 
 after(async () => {
-  if (navigateur) await navigateur.close();
-  if (prog) await P.arreter(prog);
-  if (dossier) fs.rmSync(dossier, { recursive: true, force: true });
+  if (environnement) await environnement.fermer();
 });
 
-/** The page on the cabling tab of the example, the fixture's results standing in for those the engine does not give yet. */
+/** The page on the cabling tab of the example, the fixture's results standing in for members the engine leaves empty. */
 async function pageCablage(nom) {
   const page = await navigateur.newPage();
   const erreurs = [];
@@ -57,18 +52,9 @@ async function pageCablage(nom) {
   return { page, erreurs };
 }
 
-async function attendreFichier(fichier, ms = 60000) {
-  const fin = Date.now() + ms;
-  while (Date.now() < fin) {
-    if (fs.existsSync(fichier) && fs.statSync(fichier).size > 0) return true;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  return false;
-}
-
 /** Clicks an export button with the save dialog answering `fichier`; resolves once the file is written. */
 async function exporter(page, format, fichier) {
-  fs.appendFileSync(script, `${JSON.stringify({ chemin: fichier })}\n`);
+  repondre(fichier);
   const debut = Date.now();
   await page.click(`[data-act="u136exp"][data-format="${format}"]`);
   assert.ok(await attendreFichier(fichier), `${format} enregistré`);
