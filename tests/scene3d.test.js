@@ -4,8 +4,10 @@
  * WebGL (SwiftShader). The example project draws a non-blank scene with its building, roof, panels and
  * obstacles; clicking a panel at its projected position selects it; editing the roof size or adding an
  * obstacle redraws the view; every re-render releases the previous WebGL context; user text in the
- * tooltip stays text; and without WebGL the tab shows its fallback message while the rest works.
- * The screenshot is written to $TESSARO_CAPTURES (default /tmp) as scene3d-exemple.png.
+ * tooltip stays text; the example's inverter and batteries stand at their place, pickable with their
+ * tooltips; and without WebGL the tab shows its fallback message while the rest works.
+ * The screenshots are written to $TESSARO_CAPTURES (default /tmp) as scene3d-exemple.png and
+ * scene3d-equipements.png.
  */
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -124,6 +126,54 @@ describe('3D view of the roof and field tab, with software WebGL', () => {
     assert.ok(etat.opaques > 0.9, `covered share ${etat.opaques}`);
     assert.ok(etat.couleurs > 40, `colours ${etat.couleurs}`);
     await page.locator('#vue3d').screenshot({ path: path.join(CAPTURES, 'scene3d-exemple.png') });
+    assert.deepEqual(ctx.erreurs, []);
+  });
+
+  test("the example's inverter and batteries are drawn at the equipment place, pickable with their tooltips", async () => {
+    const { page } = ctx;
+    const vise = await page.evaluate(() => {
+      const { S } = TSApp, vw = S.vw;
+      const E = TSScene.emplacements(S.p);
+      const ond = S.R.ond.unite || S.R.ond;
+      const centre = (o) => [0, 1, 2].map((k) => (o.min[k] + o.max[k]) / 2);
+      const corps = (sorte) => vw.objs.find((o) => o.info.kind === 'equipement' && o.info.sorte === sorte && !o.info.etiquette);
+      const [onduleur, batterie] = [corps('onduleur'), corps('batterie')];
+      S.camAvantEquipements = structuredClone(vw.cam);
+      for (const o of vw.objs) if (o.info.kind === 'obstacle') o.visible = false; // the neighbour's house stands west of the wall
+      vw.canvas.scrollIntoView({ block: 'center' });
+      const boite = vw.canvas.getBoundingClientRect();
+      /** Looks at the device from 3.5 m in front of the wall and a little north, then picks at its centre. */
+      const viser = (o) => {
+        vw.cam = { ...vw.cam, target: centre(o), dist: 3.5, yaw: Math.atan2(E.dir[0], E.dir[2]) - 0.7, pitch: 0.35, ortho: false };
+        vw.render();
+        const e = vw.project(centre(o));
+        const hit = vw.pick(e[0], e[1]);
+        return { x: boite.left + e[0], y: boite.top + e[1], tip: hit && hit.obj.info.tip };
+      };
+      const r = { batterie: viser(batterie), onduleur: viser(onduleur) };
+      return {
+        ...r, attendu: { onduleur: `Onduleur ${ond.fab} ${ond.mod}`, batterie: `Batterie ${S.R.bat.fab} ${S.R.bat.mod}` },
+        auMur: onduleur.max[0] <= E.base[0] + 1e-6 && onduleur.min[1] >= 1.2 - 1e-6,
+      };
+    });
+    try {
+      assert.equal(vise.onduleur.tip, vise.attendu.onduleur);
+      assert.ok(String(vise.batterie.tip).startsWith(vise.attendu.batterie), vise.batterie.tip);
+      assert.ok(vise.auMur, 'the inverter hangs outside the west wall, from 1.2 m up');
+      await page.mouse.move(vise.onduleur.x - 20, vise.onduleur.y - 20);
+      await page.mouse.move(vise.onduleur.x, vise.onduleur.y);
+      await page.waitForFunction(() => !document.getElementById('infobulle3d').hidden);
+      assert.equal(await page.textContent('#infobulle3d'), vise.attendu.onduleur);
+      await page.locator('#vue3d').screenshot({ path: path.join(CAPTURES, 'scene3d-equipements.png') });
+    } finally {
+      await page.mouse.move(1, 1);
+      await page.evaluate(() => {
+        const vw = TSApp.S.vw;
+        for (const o of vw.objs) o.visible = true;
+        vw.cam = TSApp.S.camAvantEquipements;
+        vw.render();
+      });
+    }
     assert.deepEqual(ctx.erreurs, []);
   });
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "commun/maths.h"
 #include "soleil/angles.h"
 
 namespace tessaro::calc {
@@ -12,7 +13,7 @@ namespace {
 
 constexpr double constanteSolaire = 1367.0;  // [W/m²], Duffie and Beckman's value for this model
 
-double eccentricite(double n) { return 1.0 + 0.033 * std::cos(2.0 * pi * n / 365.0); }
+double eccentricite(double n) { return 1.0 + 0.033 * maths::cos(2.0 * pi * n / 365.0); }
 
 // Daily diffuse fraction of the monthly mean (Erbs, Klein and Duffie 1982).
 double fractionDiffuseJournaliere(double KT, double omegaS) {
@@ -28,10 +29,10 @@ struct PartsHoraires {
 PartsHoraires partsHoraires(double omega, double omegaS) {
   if (!(std::abs(omega) < omegaS)) return {};
   const double ws = enRadians(omegaS);
-  const double a = 0.409 + 0.5016 * std::sin(ws - enRadians(60));
-  const double b = 0.6609 - 0.4767 * std::sin(ws - enRadians(60));
+  const double a = 0.409 + 0.5016 * maths::sin(ws - enRadians(60));
+  const double b = 0.6609 - 0.4767 * maths::sin(ws - enRadians(60));
   const double cosW = cosDeg(omega);
-  const double forme = (cosW - std::cos(ws)) / (std::sin(ws) - ws * std::cos(ws));
+  const double forme = (cosW - maths::cos(ws)) / (maths::sin(ws) - ws * maths::cos(ws));
   return {pi / 24.0 * (a + b * cosW) * forme, pi / 24.0 * forme};
 }
 
@@ -55,29 +56,30 @@ SoleilJour soleil(double lat, double n, double h) {
   const double omega = (h - 12.0) * 15.0;
   const double d = enRadians(declinaison(n));
   const double phi = enRadians(lat);
-  const double sinAlt = std::clamp(std::sin(phi) * std::sin(d) + std::cos(phi) * std::cos(d) * cosDeg(omega), -1.0, 1.0);
-  const double alt = std::asin(sinAlt);
-  double denominateur = std::cos(alt) * std::cos(phi);
+  const double sinAlt =
+      std::clamp(maths::sin(phi) * maths::sin(d) + maths::cos(phi) * maths::cos(d) * cosDeg(omega), -1.0, 1.0);
+  const double alt = maths::asin(sinAlt);
+  double denominateur = maths::cos(alt) * maths::cos(phi);
   if (std::abs(denominateur) < 1e-9) denominateur = 1e-9;
-  const double cosAz = std::clamp((std::sin(d) - sinAlt * std::sin(phi)) / denominateur, -1.0, 1.0);
-  double az = enDegres(std::acos(cosAz));
+  const double cosAz = std::clamp((maths::sin(d) - sinAlt * maths::sin(phi)) / denominateur, -1.0, 1.0);
+  double az = enDegres(maths::acos(cosAz));
   if (omega > 0) az = 360.0 - az;
 
   SoleilJour s;
   s.alt = enDegres(alt);
   s.az = az;
-  s.v = {std::cos(alt) * sinDeg(az), sinAlt, -std::cos(alt) * cosDeg(az)};
+  s.v = {maths::cos(alt) * sinDeg(az), sinAlt, -maths::cos(alt) * cosDeg(az)};
   return s;
 }
 
 double angleCoucher(double lat, double decl) {
-  return enDegres(std::acos(std::clamp(-tanDeg(lat) * tanDeg(decl), -1.0, 1.0)));
+  return enDegres(maths::acos(std::clamp(-tanDeg(lat) * tanDeg(decl), -1.0, 1.0)));
 }
 
 double H0(double lat, double n) {
   const double d = declinaison(n);
   const double ws = enRadians(angleCoucher(lat, d));
-  const double forme = cosDeg(lat) * cosDeg(d) * std::sin(ws) + ws * sinDeg(lat) * sinDeg(d);
+  const double forme = cosDeg(lat) * cosDeg(d) * maths::sin(ws) + ws * sinDeg(lat) * sinDeg(d);
   return 24.0 / pi * constanteSolaire * eccentricite(n) * forme / 1000.0;
 }
 
@@ -111,7 +113,7 @@ JourneeType journee(const MeteoMensuelle& meteo, int m) {
     x.D = std::min(x.G, std::max(0.0, r.rd * D * 1000.0));
     x.B = std::max(0.0, x.G - x.D);
     x.s = soleil(meteo.lat, n, x.h);
-    x.ta = meteo.t[m] + amplitude * std::cos(2.0 * pi * (x.h - 15.0) / 24.0);
+    x.ta = meteo.t[m] + amplitude * maths::cos(2.0 * pi * (x.h - 15.0) / 24.0);
     sommeG += x.G;
   }
   if (sommeG > 0) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commun/js.h"
+#include "commun/maths.h"
 #include "soleil/angles.h"
 
 namespace tessaro::elec {
@@ -215,7 +216,7 @@ Ligne verifierCircuit(const Circuit& c, const Reglages& r, std::vector<Alerte>& 
 
 double resistancePiquet(double rho, double l, double d) {
   if (!(l > 0) || !(d > 0)) return 0;
-  return rho / (2 * pi * l) * std::log(4 * l / d);
+  return rho / (2 * pi * l) * maths::log(4 * l / d);
 }
 
 Terre terre(const Reglages& r) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "commun/js.h"
+#include "commun/maths.h"
 
 namespace tessaro::finance {
 
@@ -69,7 +70,7 @@ void lireDevise(const Json& v, Parametres& f) {
 }
 
 // Growth factor of year y (from 1) at a yearly rate in %.
-double facteur(double pourcent, int y) { return std::pow(1 + pourcent / 100, y - 1); }
+double facteur(double pourcent, int y) { return maths::pow(1 + pourcent / 100, y - 1); }
 
 Json optionnel(const std::optional<double>& x) { return x ? Json(*x) : Json(nullptr); }
 
@@ -172,7 +173,7 @@ double annuite(double capital, double tauxAnnuel, double annees) {
   const double i = tauxAnnuel / 1200, n = annees * 12;
   if (n <= 0) return 0;
   if (i == 0) return capital / n;
-  return capital * i / (1 - std::pow(1 + i, -n));
+  return capital * i / (1 - maths::pow(1 + i, -n));
 }
 
 double totalPrixSaisis(const Json& projet, const Json& resultats) {
@@ -269,7 +270,7 @@ Flux flux(const Annee& e, const Annee& base, const Parametres& f, double capital
     actualisation *= 1 + taux;
     const double kG = facteur(f.croissance, y), kT = facteur(f.hausseTarif, y), kC = facteur(f.hausseCarb, y);
     const double kI = facteur(f.inflation, y), kR = facteur(f.hausseRachat, y);
-    const double d = std::pow(1 - deg / 100, y - 1);
+    const double d = maths::pow(1 - deg / 100, y - 1);
 
     LigneFlux l;
     l.an = y;

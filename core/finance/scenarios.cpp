@@ -6,6 +6,7 @@
 
 #include "appel/table.h"
 #include "commun/js.h"
+#include "commun/maths.h"
 #include "hybride/charge.h"
 #include "hybride/reseau.h"
 
@@ -284,10 +285,10 @@ Json factures(const Scenario& ref) {
   Json liste = Json::array();
   const Parametres& f = ref.f;
   for (int y = 1; y <= static_cast<int>(std::lround(f.duree)); ++y) {
-    const double tarif = f.tarif * std::pow(1 + f.hausseTarif / 100, y - 1);
-    const double kwh = ref.base.achat * std::pow(1 + f.croissance / 100, y - 1);
+    const double tarif = f.tarif * maths::pow(1 + f.hausseTarif / 100, y - 1);
+    const double kwh = ref.base.achat * maths::pow(1 + f.croissance / 100, y - 1);
     liste.push_back(Json{{"an", y}, {"tarif", tarif}, {"kwh", kwh}, {"facture", tarif * kwh},
-                         {"pouvoirAchat", std::pow(1 + f.inflation / 100, -(y - 1))}});
+                         {"pouvoirAchat", maths::pow(1 + f.inflation / 100, -(y - 1))}});
   }
   return liste;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "commun/maths.h"
 #include "meteo/tableaux.h"
 
 namespace tessaro::hybride {
@@ -245,7 +246,7 @@ void rainflow(const double* soc, std::size_t n, std::vector<Cycle>& cycles, std:
 Vie vieillissement(const std::vector<Cycle>& cycles, const Batterie& b) {
   Vie v;
   for (const Cycle& c : cycles) {
-    v.dommage += c.poids / (b.cycles * std::pow(b.dodCycles / c.profondeur, 1.1));
+    v.dommage += c.poids / (b.cycles * maths::pow(b.dodCycles / c.profondeur, 1.1));
     v.cyclesEq += c.poids * c.profondeur;
   }
   const double perte = v.dommage * (1 - b.eol) + b.calendaire / 100;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "commun/js.h"
+#include "commun/maths.h"
 #include "hybride/charge.h"
 
 namespace tessaro::hybride {
@@ -24,8 +25,8 @@ void coupuresAleatoires(double n, double d, std::uint32_t graine, std::vector<st
   const double ecart = 24 / std::max(0.01, n);
   int h = 0;
   while (h < HEURES) {
-    h += static_cast<int>(std::max(1.0, js::round(-std::log(1 - alea.suivant()) * ecart)));
-    const int duree = static_cast<int>(std::max(1.0, js::round(-std::log(1 - alea.suivant()) * d)));
+    h += static_cast<int>(std::max(1.0, js::round(-maths::log(1 - alea.suivant()) * ecart)));
+    const int duree = static_cast<int>(std::max(1.0, js::round(-maths::log(1 - alea.suivant()) * d)));
     for (int k = h; k < std::min(HEURES, h + duree); ++k) dispo[k] = 0;
     h += duree;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commun/maths.h"
 #include "soleil/angles.h"
 
 namespace tessaro::irradiance {
@@ -19,7 +20,7 @@ double horizonA(const std::vector<double>& profil, double az) {
 double cielVisibleHorizon(const std::vector<double>& profil) {
   if (profil.empty()) return 1;
   double somme = 0;
-  for (const double h : profil) somme += std::pow(sinDeg(std::max(0.0, h)), 2);
+  for (const double h : profil) somme += maths::pow(sinDeg(std::max(0.0, h)), 2);
   return 1 - somme / static_cast<double>(profil.size());
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "commun/maths.h"
 #include "soleil/angles.h"
 
 namespace tessaro::irradiance {
@@ -12,15 +13,15 @@ namespace {
 
 // Transmittance of the glass cover at the incidence θ [rad] (θ > 0).
 double transmittance(double theta, const VerreModule& verre) {
-  const double thetaR = std::asin(std::sin(theta) / verre.n);
-  const double rs = std::pow(std::sin(thetaR - theta) / std::sin(thetaR + theta), 2);
-  const double rp = std::pow(std::tan(thetaR - theta) / std::tan(thetaR + theta), 2);
-  return std::exp(-verre.K * verre.L / std::cos(thetaR)) * (1.0 - 0.5 * (rs + rp));
+  const double thetaR = maths::asin(maths::sin(theta) / verre.n);
+  const double rs = maths::pow(maths::sin(thetaR - theta) / maths::sin(thetaR + theta), 2);
+  const double rp = maths::pow(maths::tan(thetaR - theta) / maths::tan(thetaR + theta), 2);
+  return maths::exp(-verre.K * verre.L / maths::cos(thetaR)) * (1.0 - 0.5 * (rs + rp));
 }
 
 double transmittanceNormale(const VerreModule& verre) {
   const double r = (verre.n - 1.0) / (verre.n + 1.0);
-  return std::exp(-verre.K * verre.L) * (1.0 - r * r);
+  return maths::exp(-verre.K * verre.L) * (1.0 - r * r);
 }
 
 // The table's points with a number for both the angle and the value, by increasing angle.
@@ -87,14 +88,14 @@ IamDiffus iamDiffus(const ModeleIam& modele, double tilt) {
   double poidsCiel = 0, sommeCiel = 0, poidsSol = 0, sommeSol = 0;
   for (int i = 0; i < nZenith; ++i) {
     const double zeta = enRadians(pas * (i + 0.5));
-    const double sinZ = std::sin(zeta);
-    const double cosZ = std::cos(zeta);
+    const double sinZ = maths::sin(zeta);
+    const double cosZ = maths::cos(zeta);
     const bool auCiel = i < nZenith / 2;
     for (int j = 0; j < nAzimut; ++j) {
-      const double cosInc = sinB * sinZ * std::cos(enRadians(pas * (j + 0.5))) + cosB * cosZ;
+      const double cosInc = sinB * sinZ * maths::cos(enRadians(pas * (j + 0.5))) + cosB * cosZ;
       if (cosInc <= 0) continue;
       const double poids = cosInc * sinZ;
-      const double valeur = poids * iam(modele, enDegres(std::acos(std::min(1.0, cosInc))));
+      const double valeur = poids * iam(modele, enDegres(maths::acos(std::min(1.0, cosInc))));
       (auCiel ? poidsCiel : poidsSol) += poids;
       (auCiel ? sommeCiel : sommeSol) += valeur;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commun/maths.h"
 #include "irradiance/perez_tables.h"
 #include "soleil/angles.h"
 #include "soleil/soleil.h"
@@ -42,7 +43,7 @@ DiffusPlan perez(const CielEtSoleil& ciel, double tilt) {
 
   DiffusPlan d;
   d.isotrope = ciel.dhi * (1.0 - F1) * facteurDeVueCiel(tilt);
-  d.circumsolaire = ciel.dhi * F1 * std::max(0.0, ciel.cosTheta) / std::max(cosDeg(85.0), std::cos(z));
+  d.circumsolaire = ciel.dhi * F1 * std::max(0.0, ciel.cosTheta) / std::max(cosDeg(85.0), maths::cos(z));
   d.horizon = ciel.dhi * F2 * sinDeg(tilt);
   if (d.total() < 0) return {};
   return d;

@@ -79,7 +79,7 @@ void enregistrerJour(Table& t) {
              "{invest, sansPrix, gainReseau, gainGroupe, litres, gain, retour [ans] ou null, coutKwh ou null, retourTxt, coutKwhTxt}",
              economieEntree});
   t.ajouter({"TSDim.prixLigne", "prix unitaire d'une ligne de nomenclature : saisi, de la fiche ou indicatif",
-             {P(), R(), arg::objet("ligne")}, "{prix, source : saisi | fiche | indicatif | aucun}", prixLigneEntree});
+             {P(), arg::objet("R"), arg::objet("ligne")}, "{prix, source : saisi | fiche | indicatif | aucun}", prixLigneEntree});
   t.ajouter({"TSDim.dureeVie", "durées de vie des équipements ; R facultatif : {pan, bat}",
              {P(), arg::objet("sim").parDefaut(Json::object()), R()}, "[{id, nom, duree, txt}]", dureeVieEntree});
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cablage/materiel.h"
+#include "commun/maths.h"
 #include "data/prix.h"
 #include "finance/finance.h"
 #include "dim/besoins.h"
@@ -102,7 +103,7 @@ Json dureeVie(const Json& projet, const Json& sim, const Json& R) {
     const double cycles = positif(champ(m.bat, "cycles"), chimie == "LFP" ? 6000 : 1200);
     const double cyclesAn = positif(champ(sim, "cyclesAn"), 300);
     const double profondeur = nombre(champ(sim, "profondeur"), dod);
-    const double k = std::pow(dod / std::max(0.2, profondeur), 1.1);
+    const double k = maths::pow(dod / std::max(0.2, profondeur), 1.1);
     const double annees = std::min(plafondBatterie(chimie), cycles * k / cyclesAn);
     lignes.push_back(ligne("batterie", "Batteries", dim::nf0(annees) + " ans",
                            dim::nf0(cycles) + " cycles à " + dim::nf0(dod * 100) + " % ; " + dim::nf0(cyclesAn) +

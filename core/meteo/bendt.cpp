@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commun/maths.h"
+
 namespace tessaro::meteo {
 
 namespace {
@@ -14,7 +16,7 @@ constexpr int etapesBisection = 80;
 
 double moyenneBendt(double gamma, double a, double b) {
   const double x = gamma * (b - a);
-  const double part = std::abs(x) < xSerie ? 0.5 + x / 12 - x * x * x / 720 : -1 / std::expm1(-x) - 1 / x;
+  const double part = std::abs(x) < xSerie ? 0.5 + x / 12 - x * x * x / 720 : -1 / maths::expm1(-x) - 1 / x;
   return a + (b - a) * part;
 }
 
@@ -42,10 +44,10 @@ double clarteBendt(const LoiBendt& loi, double u) {
   if (std::abs(loi.gamma) < gammaNul) return loi.kMin + u * etendue;
   // ln(1 + y) by log1p while the argument stays near 1.
   if (x > 0) {
-    const double l = x < 1 ? std::log1p((1 - u) * std::expm1(-x)) : std::log(u + (1 - u) * std::exp(-x));
+    const double l = x < 1 ? maths::log1p((1 - u) * maths::expm1(-x)) : maths::log(u + (1 - u) * maths::exp(-x));
     return loi.kMax + l / loi.gamma;
   }
-  const double l = x > -1 ? std::log1p(u * std::expm1(x)) : std::log(1 - u + u * std::exp(x));
+  const double l = x > -1 ? maths::log1p(u * maths::expm1(x)) : maths::log(1 - u + u * maths::exp(x));
   return loi.kMin + l / loi.gamma;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commun/js.h"
+#include "commun/maths.h"
 #include "meteo/calendrier.h"
 #include "meteo/dates.h"
 
@@ -227,7 +228,7 @@ std::vector<double> completer(const Cumul& c, double defaut, int decimales, doub
   }
   if (precedent >= 0)
     for (int i = precedent + 1; i < HEURES_AN; ++i) v[i] = v[precedent];
-  const double echelle = std::pow(10.0, decimales);
+  const double echelle = maths::pow(10.0, decimales);
   for (double& x : v) x = js::round(std::max(minimum, x) * echelle) / echelle;
   return v;
 }

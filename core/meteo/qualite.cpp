@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "commun/js.h"
+#include "commun/maths.h"
 #include "meteo/calendrier.h"
 #include "soleil/angles.h"
 #include "soleil/soleil.h"
@@ -105,7 +106,7 @@ std::string rediger(const Qualite& q) {
 
 double cielClairHaurwitz(double zenith) {
   const double cosZ = cosDeg(zenith);
-  return cosZ > 0.02 ? 1098 * cosZ * std::exp(-0.057 / cosZ) : 0.0;
+  return cosZ > 0.02 ? 1098 * cosZ * maths::exp(-0.057 / cosZ) : 0.0;
 }
 
 Qualite controlerSerie(const SerieAControler& serie, double lat, double lon) {

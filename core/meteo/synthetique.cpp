@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "commun/js.h"
+#include "commun/maths.h"
 #include "meteo/bendt.h"
 #include "meteo/calendrier.h"
 #include "soleil/angles.h"
@@ -27,7 +28,7 @@ double declinaison(int n) { return 23.45 * sinDeg(360.0 * (284 + n) / 365.0); }
 
 // Sunset hour angle ωs [rad] = acos(−tan φ·tan δ), the argument clamped to [−1, 1].
 double angleCoucher(double lat, double decl) {
-  return std::acos(std::clamp(-tanDeg(lat) * tanDeg(decl), -1.0, 1.0));
+  return maths::acos(std::clamp(-tanDeg(lat) * tanDeg(decl), -1.0, 1.0));
 }
 
 double valeurMensuelle(const Json& liste, int mois, double defaut) {
@@ -40,12 +41,12 @@ double valeurMensuelle(const Json& liste, int mois, double defaut) {
 // (a + b·cos ω)·(cos ω − cos ωs) for |ω| < ωs. Returns the sum of the 24 weights.
 double profilJour(double lat, int n, std::array<double, 24>& poids) {
   const double ws = angleCoucher(lat, declinaison(n));
-  const double a = 0.409 + 0.5016 * std::sin(ws - pi / 3);
-  const double b = 0.6609 - 0.4767 * std::sin(ws - pi / 3);
+  const double a = 0.409 + 0.5016 * maths::sin(ws - pi / 3);
+  const double b = 0.6609 - 0.4767 * maths::sin(ws - pi / 3);
   double somme = 0;
   for (int h = 0; h < 24; ++h) {
     const double w = enRadians((h + 0.5 - 12) * 15);
-    poids[h] = std::abs(w) < ws ? std::max(0.0, (a + b * std::cos(w)) * (std::cos(w) - std::cos(ws))) : 0.0;
+    poids[h] = std::abs(w) < ws ? std::max(0.0, (a + b * maths::cos(w)) * (maths::cos(w) - maths::cos(ws))) : 0.0;
     somme += poids[h];
   }
   return somme;
@@ -55,8 +56,8 @@ double profilJour(double lat, int n, std::array<double, 24>& poids) {
 // until 06:00 the next day.
 double formeTemperature(int heure) {
   const double tt = std::fmod(heure + 0.5 - 6 + 24, 24.0);
-  if (tt < 9) return (1 - std::cos(pi * tt / 9)) / 2;
-  return (1 + std::cos(pi * (tt - 9) / 15)) / 2;
+  if (tt < 9) return (1 - maths::cos(pi * tt / 9)) / 2;
+  return (1 + maths::cos(pi * (tt - 9) / 15)) / 2;
 }
 
 namespace {
@@ -161,9 +162,9 @@ double graineSynthetique(double lat, double lon) {
 double irradiationExtraterrestreJour(double lat, int n) {
   const double decl = declinaison(n);
   const double ws = angleCoucher(lat, decl);
-  const double e0 = 1 + 0.033 * std::cos(2 * pi * n / 365.0);
+  const double e0 = 1 + 0.033 * maths::cos(2 * pi * n / 365.0);
   return 24 / pi * constanteSolaire * e0 *
-         (cosDeg(lat) * cosDeg(decl) * std::sin(ws) + ws * sinDeg(lat) * sinDeg(decl));
+         (cosDeg(lat) * cosDeg(decl) * maths::sin(ws) + ws * sinDeg(lat) * sinDeg(decl));
 }
 
 void construireAnneeSynthetique(const DonneesSynthetiques& donnees, AnneeSynthetique& annee) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commun/js.h"
+#include "commun/maths.h"
 
 namespace tessaro::module {
 
@@ -33,19 +34,19 @@ class Diode {
   explicit Diode(const ParametresDiode& p)
       : p_(p),
         somme_(p.Rs + p.Rsh),
-        lnFacteur_(std::log(p.Rs * p.I0 * p.Rsh / (p.a * somme_))),
+        lnFacteur_(maths::log(p.Rs * p.I0 * p.Rsh / (p.a * somme_))),
         courantShunt_(p.Rsh * (p.IL + p.I0)),
         k_(p.Rsh / (p.a * somme_)) {}
 
   double courant(double V) const {
-    if (sansRs()) return p_.IL - p_.I0 * std::expm1(V / p_.a) - V / p_.Rsh;
+    if (sansRs()) return p_.IL - p_.I0 * maths::expm1(V / p_.a) - V / p_.Rsh;
     return (courantShunt_ - V) / somme_ - p_.a / p_.Rs * wExp(argument(V));
   }
 
   // With w = W(e^L) and dL/dV = k: dw/dV = k·w/(1 + w), d²w/dV² = k²·w/(1 + w)³.
   Courbe courbe(double V) const {
     if (sansRs()) {
-      const double diode = p_.I0 / p_.a * std::exp(V / p_.a);
+      const double diode = p_.I0 / p_.a * maths::exp(V / p_.a);
       return {courant(V), -diode - 1 / p_.Rsh, -diode / p_.a};
     }
     const double w = wExp(argument(V));
@@ -80,19 +81,19 @@ struct Essai {
 Essai essai(const FicheModule& f, double a, double Rs, double Rsh) {
   Essai e{Rs, Rsh, 0, 0};
   e.IL = f.isc * (Rs + Rsh) / Rsh;
-  e.I0 = (e.IL - f.voc / Rsh) / std::expm1(f.voc / a);
+  e.I0 = (e.IL - f.voc / Rsh) / maths::expm1(f.voc / a);
   return e;
 }
 
 // Current balance at the datasheet MPP (zero when the model passes through it); increases with Rsh.
 double residuMpp(const FicheModule& f, double a, const Essai& e) {
   const double vd = f.vmp + f.imp * e.Rs;
-  return e.IL - e.I0 * std::expm1(vd / a) - vd / e.Rsh - f.imp;
+  return e.IL - e.I0 * maths::expm1(vd / a) - vd / e.Rsh - f.imp;
 }
 
 // dP/dV at the datasheet MPP, zero at the true maximum.
 double penteMpp(const FicheModule& f, double a, const Essai& e) {
-  const double g = e.I0 / a * std::exp((f.vmp + f.imp * e.Rs) / a) + 1 / e.Rsh;
+  const double g = e.I0 / a * maths::exp((f.vmp + f.imp * e.Rs) / a) + 1 / e.Rsh;
   return f.imp + f.vmp * (-g / (1 + e.Rs * g));
 }
 
@@ -101,12 +102,12 @@ std::optional<Essai> essaiPourRs(const FicheModule& f, double a, double Rs) {
   constexpr double rshMin = 5, rshMax = 1e6;
   if (residuMpp(f, a, essai(f, a, Rs, rshMax)) < 0) return std::nullopt;
   if (residuMpp(f, a, essai(f, a, Rs, rshMin)) > 0) return essai(f, a, Rs, rshMin);
-  double bas = std::log(rshMin), haut = std::log(rshMax);
+  double bas = maths::log(rshMin), haut = maths::log(rshMax);
   for (int pas = 0; pas < 80; ++pas) {
     const double milieu = (bas + haut) / 2;
-    (residuMpp(f, a, essai(f, a, Rs, std::exp(milieu))) > 0 ? haut : bas) = milieu;
+    (residuMpp(f, a, essai(f, a, Rs, maths::exp(milieu))) > 0 ? haut : bas) = milieu;
   }
-  return essai(f, a, Rs, std::exp((bas + haut) / 2));
+  return essai(f, a, Rs, maths::exp((bas + haut) / 2));
 }
 
 // The largest Rs in [0, haut] for which a shunt resistance reaches the MPP (50 bisection steps).
@@ -186,7 +187,7 @@ std::optional<Ajustement> meilleurAjustement(const FicheModule& f, int Ns, doubl
 // When no ideality factor lets the model reach the datasheet MPP.
 ParametresDiode parametresDeRepli(const FicheModule& f, int Ns) {
   const double a = 1.2 * Ns * tensionThermiqueReference;
-  return {f.isc, f.isc / std::expm1(f.voc / a), 0.2, 400, a};
+  return {f.isc, f.isc / maths::expm1(f.voc / a), 0.2, 400, a};
 }
 
 Controle controler(const ParametresReference& r) {
@@ -227,8 +228,8 @@ ParametresDiode conditions(const ParametresReference& ref, double S, double Tc) 
   const double Eg = bandeInterdite * (1 + penteBandeInterdite * (Tc - 25));
   ParametresDiode p;
   p.IL = s * (ref.stc.IL + ref.aIsc * (Tc - 25));
-  p.I0 = ref.stc.I0 * std::pow(T / tReference, 3) *
-         std::exp(bandeInterdite / (boltzmann * tReference) - Eg / (boltzmann * T));
+  p.I0 = ref.stc.I0 * maths::pow(T / tReference, 3) *
+         maths::exp(bandeInterdite / (boltzmann * tReference) - Eg / (boltzmann * T));
   p.Rs = ref.stc.Rs;
   p.Rsh = s > 0 ? ref.stc.Rsh / s : 1e12;
   p.a = ref.stc.a * T / tReference;
@@ -237,20 +238,20 @@ ParametresDiode conditions(const ParametresReference& ref, double S, double Tc) 
 
 double wExp(double L) {
   if (L < -20) {
-    const double x = std::exp(L);
+    const double x = maths::exp(L);
     return x * (1 - x);
   }
   double w;
   if (L > 1.5) {
-    w = L - std::log(L);
+    w = L - maths::log(L);
   } else {
-    const double x = std::exp(L);
+    const double x = maths::exp(L);
     w = x / (1 + 0.8 * x);
   }
   // Fritsch, Shafer and Crowley (1973), Communications of the ACM 16(2), 123–124: fourth-order steps on
   // w + ln w = L. A step below 1e-6·w leaves an error of the order of its fourth power: done.
   for (int pas = 0; pas < 30; ++pas) {
-    const double z = L - w - std::log(w);
+    const double z = L - w - maths::log(w);
     const double q = 2 * (1 + w) * (1 + w + 2 * z / 3);
     const double etape = w * z / (1 + w) * (q - z) / (q - 2 * z);
     w = std::max(w + etape, 1e-300);
@@ -263,7 +264,7 @@ double courant(double V, const ParametresDiode& p) { return Diode(p).courant(V);
 
 double voc(const ParametresDiode& p) {
   if (!(p.IL > 0)) return 0;
-  const double L = std::log(p.Rsh * p.I0 / p.a) + p.Rsh * (p.IL + p.I0) / p.a;
+  const double L = maths::log(p.Rsh * p.I0 / p.a) + p.Rsh * (p.IL + p.I0) / p.a;
   return std::max(0.0, p.Rsh * (p.IL + p.I0) - p.a * wExp(L));
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "commun/js.h"
+#include "commun/maths.h"
 
 namespace tessaro::pompage {
 
@@ -70,7 +71,7 @@ Entree lireEntree(const Json& projet, const Json& resultats) {
 
 double rendementGroupe(double etaMax, double x) {
   if (!(x > seuil)) return 0;
-  return etaMax * (1 - std::exp(-(x - seuil) / 0.15));
+  return etaMax * (1 - maths::exp(-(x - seuil) / 0.15));
 }
 
 double debit(double kwHydraulique, double hmt) {

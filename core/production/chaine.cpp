@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "commun/maths.h"
 #include "irradiance/decomposition.h"
 #include "irradiance/horizon.h"
 #include "soleil/angles.h"
@@ -210,7 +211,7 @@ Plan plan(const Chaine& c, const Ciel& s, double albedo) {
 Capteurs capteurs(const Chaine& c, const Ciel& s, const Plan& p, double albedo, double salissure) {
   Capteurs g;
   const double iamFaisceau =
-      p.cosTheta > 0 ? irradiance::iam(c.iam, enDegres(std::acos(std::min(1.0, p.cosTheta)))) : 0;
+      p.cosTheta > 0 ? irradiance::iam(c.iam, enDegres(maths::acos(std::min(1.0, p.cosTheta)))) : 0;
   g.gIam = p.faisceau * iamFaisceau + (p.isotrope + p.bande) * c.iamDiffus.ciel + p.reflechi * c.iamDiffus.sol;
   g.geff = g.gIam * (1 - salissure / 100);
   g.gTot = g.geff;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "commun/maths.h"
 #include "irradiance/decomposition.h"
 #include "meteo/calendrier.h"
 #include "meteo/tableaux.h"
@@ -184,7 +185,7 @@ void bilanDeLAnnee(const Chaine& c, const Entrees& e, Production& p) {
   p.annees.resize(std::max(0, r.annees));
   p.cumul = 0;
   for (std::size_t an = 0; an < p.annees.size(); ++an) {
-    p.annees[an] = p.eGrid * std::pow(1 - p.deg / 100, static_cast<double>(an));
+    p.annees[an] = p.eGrid * maths::pow(1 - p.deg / 100, static_cast<double>(an));
     p.cumul += p.annees[an];
   }
 }

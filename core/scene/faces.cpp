@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "commun/maths.h"
 #include "soleil/angles.h"
 
 namespace tessaro::scene {
@@ -61,10 +62,10 @@ std::vector<Face> faces(const Batiment& b, const ReglagesChamp& c) {
 
 double inclinaisonDe(const Vecteur3& n) {
   const double y = std::max(-1.0, std::min(1.0, n.y));
-  return enDegres(std::acos(y));
+  return enDegres(maths::acos(y));
 }
 
-double azimutDe(const Vecteur3& n) { return reduire360(enDegres(std::atan2(n.x, -n.z))); }
+double azimutDe(const Vecteur3& n) { return reduire360(enDegres(maths::atan2(n.x, -n.z))); }
 
 Json ecrireFace(const Face& f, double rot) {
   const Vecteur3 n = tourner(f.n, rot);

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "commun/maths.h"
+
 namespace tessaro {
 
 inline constexpr double pi = 3.14159265358979323846;
@@ -10,9 +12,9 @@ inline constexpr double pi = 3.14159265358979323846;
 constexpr double enRadians(double degres) { return degres * (pi / 180.0); }
 constexpr double enDegres(double radians) { return radians * (180.0 / pi); }
 
-inline double sinDeg(double degres) { return std::sin(enRadians(degres)); }
-inline double cosDeg(double degres) { return std::cos(enRadians(degres)); }
-inline double tanDeg(double degres) { return std::tan(enRadians(degres)); }
+inline double sinDeg(double degres) { return maths::sin(enRadians(degres)); }
+inline double cosDeg(double degres) { return maths::cos(enRadians(degres)); }
+inline double tanDeg(double degres) { return maths::tan(enRadians(degres)); }
 
 // An angle brought into [0, 360).
 inline double reduire360(double degres) {

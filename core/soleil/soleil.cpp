@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "commun/maths.h"
 #include "soleil/angles.h"
 #include "soleil/spa.h"
 
@@ -42,9 +43,9 @@ PositionSoleil position(double instant, const Observateur& lieu, const Atmospher
 
 double masseAir(double z) {
   if (!(z < 90.0)) return std::numeric_limits<double>::quiet_NaN();
-  return 1.0 / (cosDeg(z) + 0.50572 * std::pow(96.07995 - z, -1.6364));
+  return 1.0 / (cosDeg(z) + 0.50572 * maths::pow(96.07995 - z, -1.6364));
 }
 
-double i0(double n) { return constanteSolaire * (1.0 + 0.033 * std::cos(2.0 * pi * n / 365.0)); }
+double i0(double n) { return constanteSolaire * (1.0 + 0.033 * maths::cos(2.0 * pi * n / 365.0)); }
 
 }  // namespace tessaro::soleil

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "commun/maths.h"
 #include "soleil/angles.h"
 #include "soleil/spa_tables.h"
 
@@ -16,7 +17,7 @@ double sommeSerie(const SeriePeriodique& serie, double jme) {
   double somme = 0;
   for (std::size_t i = 0; i < serie.n; ++i) {
     const TermePeriodique& t = serie.termes[i];
-    somme += t.a * std::cos(t.b + t.c * jme);
+    somme += t.a * maths::cos(t.b + t.c * jme);
   }
   return somme;
 }
@@ -71,8 +72,8 @@ Nutation nutation(double jce) {
     double somme = 0;
     for (int j = 0; j < 5; ++j) somme += x.x[j] * t.y[j];
     const double argument = enRadians(somme);
-    dPsi += (t.a + t.b * jce) * std::sin(argument);
-    dEpsilon += (t.c + t.d * jce) * std::cos(argument);
+    dPsi += (t.a + t.b * jce) * maths::sin(argument);
+    dEpsilon += (t.c + t.d * jce) * maths::cos(argument);
   }
   return {dPsi / 36000000.0, dEpsilon / 36000000.0};
 }
@@ -98,15 +99,15 @@ double tempsSideralMoyen(const TempsJuliens& t) {
 }
 
 double tempsSideralApparent(const TempsJuliens& t, double dPsi, double epsilon) {
-  return tempsSideralMoyen(t) + dPsi * std::cos(enRadians(epsilon));
+  return tempsSideralMoyen(t) + dPsi * maths::cos(enRadians(epsilon));
 }
 
 Equatoriales coordonneesGeocentriques(double lambda, double epsilon, double beta) {
   const double l = enRadians(lambda);
   const double e = enRadians(epsilon);
   const double b = enRadians(beta);
-  const double alpha = std::atan2(std::sin(l) * std::cos(e) - std::tan(b) * std::sin(e), std::cos(l));
-  const double delta = std::asin(std::sin(b) * std::cos(e) + std::cos(b) * std::sin(e) * std::sin(l));
+  const double alpha = maths::atan2(maths::sin(l) * maths::cos(e) - maths::tan(b) * maths::sin(e), maths::cos(l));
+  const double delta = maths::asin(maths::sin(b) * maths::cos(e) + maths::cos(b) * maths::sin(e) * maths::sin(l));
   return {reduire360(enDegres(alpha)), enDegres(delta)};
 }
 
@@ -119,35 +120,36 @@ Topocentriques parallaxe(double lat, double alt, double R, double H, double delt
   constexpr double rayonEquatorial = 6378140.0;  // [m]
   const double xi = enRadians(parallaxeEquatoriale(R));
   const double phi = enRadians(lat);
-  const double u = std::atan(aplatissement * std::tan(phi));
-  const double x = std::cos(u) + alt / rayonEquatorial * std::cos(phi);
-  const double y = aplatissement * std::sin(u) + alt / rayonEquatorial * std::sin(phi);
+  const double u = maths::atan(aplatissement * maths::tan(phi));
+  const double x = maths::cos(u) + alt / rayonEquatorial * maths::cos(phi);
+  const double y = aplatissement * maths::sin(u) + alt / rayonEquatorial * maths::sin(phi);
   const double h = enRadians(H);
   const double d = enRadians(delta);
-  const double denominateur = std::cos(d) - x * std::sin(xi) * std::cos(h);
-  const double dAlpha = std::atan2(-x * std::sin(xi) * std::sin(h), denominateur);
-  const double deltaPrime = std::atan2((std::sin(d) - y * std::sin(xi)) * std::cos(dAlpha), denominateur);
+  const double denominateur = maths::cos(d) - x * maths::sin(xi) * maths::cos(h);
+  const double dAlpha = maths::atan2(-x * maths::sin(xi) * maths::sin(h), denominateur);
+  const double deltaPrime = maths::atan2((maths::sin(d) - y * maths::sin(xi)) * maths::cos(dAlpha), denominateur);
   return {enDegres(dAlpha), enDegres(deltaPrime), H - enDegres(dAlpha)};
 }
 
 double elevationSansRefraction(double lat, const Topocentriques& topo) {
   const double phi = enRadians(lat);
   const double d = enRadians(topo.delta);
-  return enDegres(std::asin(std::sin(phi) * std::sin(d) + std::cos(phi) * std::cos(d) * std::cos(enRadians(topo.H))));
+  return enDegres(
+      maths::asin(maths::sin(phi) * maths::sin(d) + maths::cos(phi) * maths::cos(d) * maths::cos(enRadians(topo.H))));
 }
 
 double refraction(double e0, double pres, double temp) {
   constexpr double rayonSoleil = 0.26667;         // [°]
   constexpr double refractionStandard = 0.5667;   // [°] at the horizon
   if (e0 < -(rayonSoleil + refractionStandard)) return 0;
-  return pres / 1010.0 * (283.0 / (273.0 + temp)) * 1.02 / (60.0 * std::tan(enRadians(e0 + 10.3 / (e0 + 5.11))));
+  return pres / 1010.0 * (283.0 / (273.0 + temp)) * 1.02 / (60.0 * maths::tan(enRadians(e0 + 10.3 / (e0 + 5.11))));
 }
 
 double azimut(double lat, const Topocentriques& topo) {
   const double phi = enRadians(lat);
   const double h = enRadians(topo.H);
-  const double gamma =
-      std::atan2(std::sin(h), std::cos(h) * std::sin(phi) - std::tan(enRadians(topo.delta)) * std::cos(phi));
+  const double gamma = maths::atan2(
+      maths::sin(h), maths::cos(h) * maths::sin(phi) - maths::tan(enRadians(topo.delta)) * maths::cos(phi));
   return reduire360(enDegres(gamma) + 180.0);
 }
 

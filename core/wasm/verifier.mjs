@@ -54,10 +54,12 @@ const cas = [
   ['Nope', '[]'],
   ['TSSoleil.masseAir', '["60"]'],
   ['TSHybride.rainflow', '[[0, 1, 0.4, 0.6, 0]]'],
-  // The engine's own figures (local PV, dispatch, Monte-Carlo, ageing, checks) must agree bit for bit;
-  // the production chain's yearly sums still differ in their last digit between the two libms, so
-  // `prod` and `cascade` are left out of this comparison.
-  ['TSMoteur.calculer', JSON.stringify([projetHybride(), {}, {}]), ['prod', 'cascade']],
+  // The engine's figures (production chain, loss cascade, dispatch, Monte-Carlo, ageing, checks) and
+  // the shading study agree bit for bit: the core computes its elementary functions itself.
+  ['TSMoteur.calculer', JSON.stringify([projetHybride(), {}, {}])],
+  ['TSScene.etude', JSON.stringify([projetToiture(), { n: 12 }])],
+  // The whole recalculation of the example project (sizing, shading study, typical days, engine, economics).
+  ['TSApp.recalculer', JSON.stringify([projetExemple(), { avecEtude: true }])],
 ];
 
 // A hybrid house on a random grid: production, dispatch, ageing and 100 Monte-Carlo years.
@@ -72,6 +74,22 @@ function projetHybride() {
     champ: { pose: 'surimpose', incl: 15, n: 12 },
   };
 }
+// A 12-panel gabled roof with a neighbouring house: calepinage, annual shading study and shading table.
+function projetToiture() {
+  return {
+    site: { lat: 10, lon: 15.3, modele: 'cite' },
+    meteo: { lat: 10, lon: 15.3, ghi: [5.6, 6.1, 6.3, 6.0, 5.5, 5.0, 4.6, 4.5, 4.9, 5.2, 5.5, 5.5],
+      t: [26, 28, 30, 31, 30, 28, 26, 26, 27, 28, 27, 26] },
+    batiment: { toit: '2pans', L: 12, l: 9, h: 3.2, pente: 15, rot: 0, couverture: 'tole' },
+    champ: { pose: 'surimpose', face: 'auto', incl: 15, az: 0, portrait: true, marge: 0.4, espacement: 0.02, n: 12 },
+    obstacles: [{ type: 'maison2', x: 0, z: 12, rot: 0 }],
+    materiel: { panneau: 'nv-f550' },
+  };
+}
+// The example project as saved by the page.
+function projetExemple() {
+  return JSON.parse(readFileSync(new URL('../../tests/donnees/exemple.tsolar', import.meta.url), 'utf8'));
+}
 let ecarts = 0;
 function sans(texte, membres) {
   if (!membres) return texte;
@@ -85,7 +103,12 @@ for (const [nom, args, ignores] of cas) {
   const egal = wasm === cli;
   if (!egal) ecarts++;
   console.log(`${egal ? 'ok   ' : 'ECART'} ${nom} ${args} -> ${wasm.length > 80 ? wasm.slice(0, 77) + '...' : wasm}`);
-  if (!egal) console.log(`      cli : ${cli}`);
+  if (!egal) {
+    let i = 0;
+    while (i < wasm.length && wasm[i] === cli[i]) i++;
+    console.log(`      premier écart au caractère ${i} : wasm …${wasm.slice(Math.max(0, i - 60), i + 40)}`);
+    console.log(`                                    cli  …${cli.slice(Math.max(0, i - 60), i + 40)}`);
+  }
 }
 
 // The TSJs entries against this engine's own JavaScript.

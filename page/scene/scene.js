@@ -4,14 +4,15 @@
  * faces, shading volumes, equipment places) is the engine's: thin wrappers of its `TSScene.*` entries.
  * `construire(viewer, P, R, options)` fills a G3 viewer with the ground, the building and its roof, the
  * panels with their frames and structure, the string colours, the shading overlay, the obstacles, the
- * ground shadows (when the viewer has no GPU shadows) and the sun.
+ * ground shadows (when the viewer has no GPU shadows), the sun, and the equipment with its cables and the
+ * earth electrode (`priseDeTerre`; `geoTerre` gives the electrode's layout to the report's earthing view).
  *
  * options: `soleil` {alt, az, v (unit vector towards the sun)}, `ombres` (panel id → shaded or lost
  * fraction 0–1), `mode` ("normal", "chaines", "pertes"), `panneauChoisi` (id of a panel to highlight).
  */
 globalThis.TSScene = (() => {
   const { V, MB } = G3;
-  const B3 = TSBatiment3D, O3 = TSObstacles3D, P3 = TSPanneaux3D;
+  const B3 = TSBatiment3D, O3 = TSObstacles3D, P3 = TSPanneaux3D, Q3 = TSEquipements3D;
 
   const POSES_AU_SOL = new Set(['sol', 'carport', 'poteau', 'suiveur']);
   const SOLEIL = '#f1e3b5';
@@ -117,6 +118,33 @@ globalThis.TSScene = (() => {
     if (mb.n) vw.add(mb, { kind: 'ombres-sol', unlit: true, alpha: 0.32, pickable: false, noShadow: true, noCast: true, noFit: true, noEdges: true });
   }
 
+  /**
+   * Draws the earth electrode of the earthing study from the equipment base seen from outside (base on
+   * the wall's outer face, outward direction `dir`, wall axis `along`); nothing without an electrode.
+   */
+  const priseDeTerre = (vw, P, R, base, along, dir) => Q3.dessinerTerre(vw, P, R, base, along, dir);
+
+  /** The earth electrode's layout {o (line centre), d0 (outward), s (span), piquets…}, or null. */
+  function geoTerre(P, R) {
+    const E = emplacements(P);
+    if (!E || !Array.isArray(E.base)) return null;
+    const x = Q3.exterieur(E);
+    return Q3.terre(P, R, x.base, E.along, x.dir);
+  }
+
+  /** The equipment at its place with its cables, then the earth electrode, whose failure leaves the rest drawn. */
+  function ajouterEquipements(vw, P, R, panneaux) {
+    const E = emplacements(P);
+    if (!E || !Array.isArray(E.base)) return;
+    Q3.dessiner(vw, P, R, E, panneaux);
+    try {
+      const x = Q3.exterieur(E);
+      priseDeTerre(vw, P, R, x.base, E.along, x.dir);
+    } catch {
+      // an incomplete earthing study draws no electrode
+    }
+  }
+
   /** Whether the viewer draws sun shadows itself. */
   const ombresGpu = (vw) => Boolean(vw.progProfondeur) && !globalThis.TS3D_SANS_OMBRES && vw.style !== 'cao';
 
@@ -137,6 +165,7 @@ globalThis.TSScene = (() => {
       const s = new MB().sphere(V.mul(V.norm(soleil.v), 55), 1.2, SOLEIL, 12);
       vw.add(s, { kind: 'soleil', unlit: true, noShadow: true, noCast: true, noExport: true, pickable: false, noFit: true, noEdges: true });
     }
+    ajouterEquipements(vw, P, R, panneaux);
     vw.layout = layout;
     return vw;
   }
@@ -149,5 +178,6 @@ globalThis.TSScene = (() => {
 
   return {
     calepinage, faces, obstacles, emplacements, construire, texPanneau: P3.texPanneau, layoutDe, panneauTouche, auSol,
+    priseDeTerre, geoTerre,
   };
 })();
