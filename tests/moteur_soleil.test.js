@@ -8,9 +8,7 @@
  */
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { pathToFileURL } = require('node:url');
-const { lancerChromium } = require('./outils/navigateur');
-const { PAGE, raisonDeSauter, appelCli, ecarts } = require('./outils/coeur');
+const { raisonDeSauter, appelCli, ecarts, ouvrirPageConstruite } = require('./outils/coeur');
 
 const sauter = raisonDeSauter();
 
@@ -49,10 +47,7 @@ describe('modèles du soleil, de l\'éclairement et du module dans la page', { s
   let page;
 
   before(async () => {
-    navigateur = await lancerChromium();
-    page = await navigateur.newPage();
-    await page.goto(pathToFileURL(PAGE).href);
-    await page.evaluate(() => TSCore.pret);
+    ({ navigateur, page } = await ouvrirPageConstruite());
   });
 
   after(async () => {

@@ -41,4 +41,16 @@ function ecarts(a, b, { relative, absolue = 0, max = Infinity }, chemin = '', li
   return liste;
 }
 
-module.exports = { PAGE, raisonDeSauter, appelCli, ecarts };
+
+/** The built page opened from its file in headless chromium, the engine loaded: {navigateur, page}. */
+async function ouvrirPageConstruite() {
+  const { pathToFileURL } = require('node:url');
+  const { lancerChromium } = require('./navigateur');
+  const navigateur = await lancerChromium();
+  const page = await navigateur.newPage();
+  await page.goto(pathToFileURL(PAGE).href);
+  await page.evaluate(() => TSCore.pret);
+  return { navigateur, page };
+}
+
+module.exports = { PAGE, raisonDeSauter, appelCli, ecarts, ouvrirPageConstruite };
