@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "data/donnees.h"
 #include "dim/besoins.h"
@@ -212,7 +213,7 @@ scene::CacheEtude& cacheEtude() {
 Json etudeOmbrage(const Json& vue, const OptionsRecalcul& o, Recalcul& r) {
   scene::OptionsEtude options;
   options.avecEtude = o.avecEtude;
-  options.cache = cacheEtude();
+  options.cache = std::move(cacheEtude());  // handed over and taken back: the study is never copied
   scene::EtapeEtude etape = scene::etapeEtude(vue, r.R, options);
   cacheEtude() = std::move(etape.cache);
   return std::move(etape.ombre);

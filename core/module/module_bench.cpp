@@ -4,23 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "module/module.h"
+#include "module/essai_module.h"
 
 namespace {
 
 using namespace tessaro::module;
-
-FicheModule fiche550() {
-  FicheModule f;
-  f.nom = "bench-550";
-  f.voc = 49.6;
-  f.isc = 13.93;
-  f.vmp = 41.8;
-  f.imp = 13.16;
-  f.gv = -0.27;
-  f.gi = 0.048;
-  f.cel = 144;
-  return f;
-}
 
 void BM_Point(benchmark::State& etat) {
   const FicheModule f = fiche550();

@@ -7,6 +7,7 @@
 
 #include "appel/appel.h"
 #include "essais/reference.h"
+#include "module/essai_module.h"
 #include "module/temperature.h"
 
 namespace tessaro::module {
@@ -135,19 +136,6 @@ TEST(Module, Obscurite) {
 
 // ---------------------------------------------------------------------------------------------------
 // The fit on a datasheet.
-
-FicheModule fiche550() {  // a 144 half-cell 550 W mono PERC module
-  FicheModule f;
-  f.nom = "essai-550";
-  f.voc = 49.6;
-  f.isc = 13.93;
-  f.vmp = 41.8;
-  f.imp = 13.16;
-  f.gv = -0.27;
-  f.gi = 0.048;
-  f.cel = 144;
-  return f;
-}
 
 TEST(Parametres, CellulesEnSerie) {
   FicheModule f;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "calc/jourtype.h"
 #include "commun/js.h"
@@ -113,9 +114,9 @@ EtudeCalculee calculerEtude(const Json& P, const Json& calepinage, const Json& t
   return r;
 }
 
-EtapeEtude etapeEtude(const Json& P, Json& R, const OptionsEtude& options) {
+EtapeEtude etapeEtude(const Json& P, Json& R, OptionsEtude options) {
   EtapeEtude r;
-  r.cache = options.cache;
+  r.cache = std::move(options.cache);
   const Json& calepinage = champ(R, "calepinage");
   const Json& panneaux = champ(calepinage, "panneaux");
   if (!panneaux.is_array() || panneaux.empty()) return r;

@@ -60,6 +60,6 @@ struct EtapeEtude {
 // The recalculation's shading stage: with a layout in R.calepinage, the study cached under the current
 // key is reused; otherwise, when asked and the weather exists, the study and the table are computed
 // and cached under the key. R.etude receives the study in force.
-EtapeEtude etapeEtude(const Json& P, Json& R, const OptionsEtude& options);
+EtapeEtude etapeEtude(const Json& P, Json& R, OptionsEtude options);
 
 }  // namespace tessaro::scene

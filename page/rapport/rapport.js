@@ -228,7 +228,7 @@ ol.sommaire li{margin:3px 0}`;
         ? `${nf(prod.valeur)} kWh/an${prod.p90 !== null ? ` (P90 : ${nf(prod.p90)} kWh)` : ''} ${prod.libelle}` : 'étude à lancer'],
     ];
     const etude = c.R.etude;
-    if (etude && estNombre(etude.pertesOmbre ?? etude.ombre)) lignes.push(['Pertes d\'ombrage', `${nf(etude.pertesOmbre ?? etude.ombre, 1)} %`]);
+    if (etude && estNombre(etude.perteOmbre)) lignes.push(['Pertes d\'ombrage', `${nf(num(etude.perteOmbre) * 100, 1)} %`]);
     if (prod && kwc > 0) lignes.push(['Productible spécifique', `${nf(prod.valeur / kwc)} kWh/kWc/an`]);
     const moteur = c.R.moteur && c.R.moteur.prod;
     if (moteur && moteur.src) {
@@ -306,12 +306,14 @@ ol.sommaire li{margin:3px 0}`;
     const obstacles = c.P.obstacles || [];
     const etude = c.R.etude;
     if (!etude) return p('Étude non lancée.');
-    const perte = etude.pertesOmbre ?? etude.ombre;
+    const perte = (num(etude.perteOmbre) || 0) * 100;
     const methode = p("Méthode : rayons lancés vers le soleil depuis 6 points de chaque panneau (deux moitiés pour les cellules " +
       `demi-coupées), ciel visible sur 48 directions. ${obstacles.length} obstacle(s) ; perte annuelle d'ombrage ${nf(perte, 1)} %.`);
     const lignes = obstacles.map((x) => [ou(x.type), `${nf(x.x, 1)} ; ${nf(x.z, 1)}`, estNombre(x.h) ? `${nf(x.h, 1)} m` : '—']);
     const table = obstacles.length ? tableau(['Type', 'Position x ; z (m)', 'Hauteur'], lignes) : '';
-    const panneaux = Array.isArray(etude.panneaux) ? etude.panneaux : [];
+    // The study gives each panel's yearly energy with and without near shading and its visible sky.
+    const panneaux = Object.entries(etude.panneaux && typeof etude.panneaux === 'object' ? etude.panneaux : {})
+      .map(([id, q]) => ({ id, e: q && q.e, e0: q && q.e0, ciel: q && q.svf }));
     return `${methode}${table}${panneaux.length ? resumeOmbrage(panneaux) : ''}`;
   }
 
