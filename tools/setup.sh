@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PAQUETS_DEBIAN=(
   # build
-  cmake make g++ pkg-config
+  cmake make g++ pkg-config ccache
   libboost-dev nlohmann-json3-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libstb-dev  # core: the zlib decoder of stb_image, for reading XLSX files in both builds
