@@ -11,19 +11,23 @@
  *                   wrote (or the host's bridge script host/server/pont.js), each allowed by its SHA-256,
  *                   so that markup injected into the page can neither run a script nor an event handler;
  *   <!--STYLES-->   assets/styles.css in a <style> element;
- *   <!--CORE-->     core.wasm in base64, in a script element the browser does not run;
+ *   <!--CORE-->     core.wasm in base64, in a script element the browser does not run, and likewise the diagrams'
+ *                   font (Liberation Sans regular and bold, Debian's fonts-liberation2) that page/schema/police.js
+ *                   declares;
  *   <!--SCRIPTS-->  the page's constants (version, icon as a data URL), then the scripts listed in page/ordre.json, in that order,
  *                   each in its own <script> element.
  * The same inputs always give the same bytes. A missing input ends with a French message and exit code 1.
- * --racine names the folder holding assets/, page/ and host/server/pont.js (by default the repository of this script).
+ * --racine names the folder holding assets/, page/ and host/server/pont.js (by default the repository of this script);
+ * --polices the folder of the font files (by default Debian's /usr/share/fonts/truetype/liberation2).
  */
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
+const { DOSSIER_POLICES, FICHIERS } = require('./police.js');
 
 const USAGE =
-  'usage : node tools/empaqueter.js --sortie FICHIER.html --wasm core.wasm --version X.Y.Z [--racine DOSSIER]';
-const OPTIONS = { '--sortie': 'sortie', '--wasm': 'wasm', '--version': 'version', '--racine': 'racine' };
+  'usage : node tools/empaqueter.js --sortie FICHIER.html --wasm core.wasm --version X.Y.Z [--racine DOSSIER] [--polices DOSSIER]';
+const OPTIONS = { '--sortie': 'sortie', '--wasm': 'wasm', '--version': 'version', '--racine': 'racine', '--polices': 'polices' };
 const MARQUEUR = /<!--(CSP|STYLES|CORE|SCRIPTS)-->/g;
 const FORME_VERSION = /^\d+(\.\d+){1,3}[a-z]?$/;
 const FORME_CHEMIN_SCRIPT = /^[A-Za-z0-9_-]+(\/[A-Za-z0-9_.-]+)*\.js$/;
@@ -33,7 +37,7 @@ class ErreurEmpaquetage extends Error {}
 
 /** @param {string[]} argv command-line arguments after the script name */
 function lireOptions(argv) {
-  const options = { racine: path.resolve(__dirname, '..') };
+  const options = { racine: path.resolve(__dirname, '..'), polices: DOSSIER_POLICES };
   for (let i = 0; i < argv.length; i += 2) {
     const nom = OPTIONS[argv[i]];
     if (!nom || argv[i + 1] === undefined) {
@@ -146,7 +150,7 @@ function remplirModele(modele, fichierModele, textes) {
  * @param {{racine: string, wasm: string, version: string}} options
  * @returns {string} the HTML text
  */
-function empaqueter({ racine, wasm, version }) {
+function empaqueter({ racine, wasm, version, polices = DOSSIER_POLICES }) {
   const fichierModele = path.join(racine, 'assets', 'index.html');
   const modele = lireEntree(fichierModele, 'modèle de page', 'utf8');
   const styles = lireEntree(path.join(racine, 'assets', 'styles.css'), 'feuille de styles', 'utf8');
@@ -157,6 +161,9 @@ function empaqueter({ racine, wasm, version }) {
   }));
   const pont = lireEntree(path.join(racine, 'host', 'server', 'pont.js'), 'script du pont du programme', 'utf8');
   const coeur = lireEntree(path.resolve(wasm), 'moteur de calcul core.wasm', null);
+  const police = (fichier) => lireEntree(path.join(polices, fichier), 'police des schémas (paquet fonts-liberation2)', null);
+  const elementsPolices = `<script type="application/octet-stream" id="police-reguliere">${police(FICHIERS.regulier).toString('base64')}</script>`
+    + `<script type="application/octet-stream" id="police-grasse">${police(FICHIERS.gras).toString('base64')}</script>`;
   const icone = lireEntree(path.join(racine, 'assets', 'icones', 'icone.svg'), 'icône du programme', null);
   const constantes = `window.TS_VERSION = ${JSON.stringify(version)};\n` +
     `window.TS_ICONE = "data:image/svg+xml;base64,${icone.toString('base64')}";`;
@@ -166,7 +173,7 @@ function empaqueter({ racine, wasm, version }) {
   return remplirModele(modele, fichierModele, {
     CSP: elementPolitique([pont, ...scripts.map((s) => s.texte)]),
     STYLES: `<style>\n${protegerStyles(styles)}</style>`,
-    CORE: `<script type="application/octet-stream" id="core-wasm">${coeur.toString('base64')}</script>`,
+    CORE: `<script type="application/octet-stream" id="core-wasm">${coeur.toString('base64')}</script>${elementsPolices}`,
     SCRIPTS: scripts.map((s) => elementScript(s.source, s.texte)).join('\n'),
   });
 }

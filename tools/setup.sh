@@ -19,6 +19,8 @@ PAQUETS_DEBIAN=(
   xdg-utils chromium
   # the page's buttons use emoji pictograms
   fonts-noto-color-emoji
+  # the diagrams' font (Liberation Sans), bundled into the page and embedded in every exported diagram
+  fonts-liberation2
   # tests: a French locale (decimal comma) to prove the journals do not follow it
   locales
   # window tests: a virtual display, a window manager, window tools and screen dumps

@@ -6,8 +6,9 @@
  * All coordinates are millimetres with Y downwards. An A2 sheet is drawn as a virtual sheet 1.15 times
  * smaller and printed at 1.15 (`k`), so its texts come out larger.
  *
- * Text widths come from a fixed advance table (`largeur`), so the layout is the same on every machine and
- * without a browser. Labels are queued while drawing and placed at the end (`placer`), when every
+ * Texts are drawn in the font the page bundles (TSPolice) and measured with that font's own advance widths
+ * (`largeur`), so the layout is the same on every machine and without a browser, and the overlap check
+ * holds for what is really drawn. Labels are queued while drawing and placed at the end (`placer`), when every
  * obstacle is known: each tries its variants (the lines, then up to three splits of the widest line) at
  * each candidate anchor and takes the first box that stays in the drawing zone and touches nothing.
  */
@@ -31,41 +32,23 @@ globalThis.TSFeuille = (() => {
 
   // ---- text measurement ---------------------------------------------------------------------------------
 
-  const AVANCES = new Map();
-  const fixer = (caracteres, em) => { for (const c of caracteres) AVANCES.set(c, em); };
-  fixer(' .,;!Ift/[]', 0.278);
-  fixer('ijl', 0.222);
-  fixer('r()-', 0.333);
-  fixer("'", 0.191);
-  fixer('"', 0.355);
-  fixer('1', 0.556);
-  fixer('mM', 0.833);
-  fixer('w', 0.722);
-  fixer('W', 0.944);
-  fixer('×≤≥+=~', 0.584);
-  fixer('–', 0.556);
-  fixer('—…→', 1);
-  fixer('°', 0.4);
-  fixer('²', 0.333);
-  fixer('Ω', 0.768);
-  fixer('•', 0.35);
-  fixer('%', 0.889);
-  fixer('&', 0.667);
-
-  function avance(c) {
-    const fixe = AVANCES.get(c);
-    if (fixe !== undefined) return fixe;
-    if (c >= '0' && c <= '9') return 0.556;
-    if (c !== c.toLowerCase()) return 0.68; // capitals, accented ones included
-    if (c !== c.toUpperCase()) return 0.53; // small letters, accented ones included
-    return 0.6;
+  /** Advances in em of the diagrams' font, regular and bold, from its metrics (TSPoliceLargeurs). */
+  function tableAvances(plages, unites) {
+    const t = new Map();
+    for (const [debut, avances] of plages) avances.forEach((v, i) => t.set(String.fromCodePoint(debut + i), v / unites));
+    return t;
   }
+  const AVANCES = tableAvances(TSPoliceLargeurs.regulier, TSPoliceLargeurs.unites);
+  const AVANCES_GRAS = tableAvances(TSPoliceLargeurs.gras, TSPoliceLargeurs.unites);
+  /** A character the font lacks is drawn by another font: counted one em wide. */
+  const AVANCE_INCONNUE = 1;
 
-  /** Width of a text in mm: Σ advances × size × 1.03 (× 1.08 bold). */
+  /** Width of a text in mm, as the diagrams' font draws it (no kerning, no ligature). */
   function largeur(texte, taille, gras) {
+    const table = gras ? AVANCES_GRAS : AVANCES;
     let em = 0;
-    for (const c of String(texte ?? '')) em += avance(c);
-    return em * taille * 1.03 * (gras ? 1.08 : 1);
+    for (const c of String(texte ?? '')) em += table.get(c) ?? AVANCE_INCONNUE;
+    return em * taille;
   }
 
   // ---- sheet -------------------------------------------------------------------------------------------

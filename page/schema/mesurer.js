@@ -7,7 +7,7 @@ const { performance } = require('node:perf_hooks');
 const { chargerScripts } = require('../shell/charger-essai.js');
 const projets = require('./essai-projets.js');
 
-chargerScripts('format.js', '../schema/feuille.js', '../schema/dxf.js', '../schema/symboles.js', '../schema/modele.js',
+chargerScripts('format.js', '../schema/police.js', '../schema/police-largeurs.js', '../schema/feuille.js', '../schema/dxf.js', '../schema/symboles.js', '../schema/modele.js',
   '../schema/dessin.js', '../schema/habillage.js', '../schema/uni.js');
 
 function mesurer(nom, faire, n = 50) {

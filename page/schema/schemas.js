@@ -40,7 +40,7 @@ globalThis.TSSchemas = (() => {
     if (!avec2D(P)) return '';
     const r = unifilaire2D(P, R, o);
     if (!r.ok) return TSUni.manquantsHtml(r.manquants);
-    const svg = r.svg.replace(/ width="[^"]*" height="[^"]*"/, ' width="404mm" height="266mm" preserveAspectRatio="xMidYMid meet"');
+    const svg = TSUni.svg(r.feuille, { police: true }).replace(/ width="[^"]*" height="[^"]*"/, ' width="404mm" height="266mm" preserveAspectRatio="xMidYMid meet"');
     return `<div class="schema-dossier" style="width:404mm;height:266mm;page-break-inside:avoid">${svg}</div>`;
   }
 

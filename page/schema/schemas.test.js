@@ -4,7 +4,7 @@ const assert = require('node:assert/strict');
 const { chargerScripts } = require('../shell/charger-essai.js');
 const projets = require('./essai-projets.js');
 
-chargerScripts('format.js', '../schema/feuille.js', '../schema/dxf.js', '../schema/symboles.js', '../schema/modele.js',
+chargerScripts('format.js', '../schema/police.js', '../schema/police-largeurs.js', '../schema/feuille.js', '../schema/dxf.js', '../schema/symboles.js', '../schema/modele.js',
   '../schema/dessin.js', '../schema/habillage.js', '../schema/uni.js', '../schema/svgdxf.js', '../schema/illustre.js', '../schema/schemas.js');
 const { DOMParser } = require('@xmldom/xmldom');
 const { TSSchemas, TSSvgDxf } = globalThis;

@@ -107,7 +107,7 @@ globalThis.TSUniUI = (() => {
   function png(resultat) {
     return new Promise((resoudre, rejeter) => {
       const f = resultat.feuille;
-      const texte = TSUni.svg(f, { px: PX_PNG });
+      const texte = TSUni.svg(f, { px: PX_PNG, police: true });
       const img = new Image();
       img.onload = () => {
         try {
@@ -151,7 +151,7 @@ globalThis.TSUniUI = (() => {
       return;
     }
     const nom = TSSchemas.nomExport(r.plan, format);
-    if (format === 'svg') enregistrer(nom, r.svg, 'svg', false);
+    if (format === 'svg') enregistrer(nom, TSUni.svg(r.feuille, { police: true }), 'svg', false);
     else if (format === 'dxf') enregistrer(nom, TSUni.dxf(r.feuille), 'dxf', false);
     else if (format === 'png') {
       try {

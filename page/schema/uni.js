@@ -67,12 +67,15 @@ globalThis.TSUni = (() => {
     }
   }
 
-  /** The sheet as SVG: millimetres of the real sheet, or pixels at `px` pixels per mm. */
+  /**
+   * The sheet as SVG: millimetres of the real sheet, or pixels at `px` pixels per mm. `police` embeds the
+   * diagrams' font (files, PNG, PDF); the page's own copy declares it once for inline drawings.
+   */
   function svg(feuille, o = {}) {
     const l = o.px ? `${n2(feuille.Wr * o.px)}` : `${feuille.Wr}mm`;
     const hh = o.px ? `${n2(feuille.Hr * o.px)}` : `${feuille.Hr}mm`;
-    return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${n2(feuille.W)} ${n2(feuille.H)}" width="${l}" height="${hh}" font-family="Arial, Helvetica, sans-serif">`
-      + `<rect x="0" y="0" width="${n2(feuille.W)}" height="${n2(feuille.H)}" fill="#fff"/>${feuille.items.map(element).join('')}</svg>`;
+    return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${n2(feuille.W)} ${n2(feuille.H)}" width="${l}" height="${hh}" ${TSPolice.ATTRIBUTS}>`
+      + `${o.police ? TSPolice.styleSvg() : ''}<rect x="0" y="0" width="${n2(feuille.W)}" height="${n2(feuille.H)}" fill="#fff"/>${feuille.items.map(element).join('')}</svg>`;
   }
 
   // ---- DXF -------------------------------------------------------------------------------------------
@@ -137,7 +140,7 @@ globalThis.TSUni = (() => {
   function pageHtml(feuille, titre) {
     return `<!DOCTYPE html><html lang="fr"><head><meta charset="utf-8"><title>${h(titre || 'Schéma unifilaire')}</title>
 <style>@page{size:${feuille.format} landscape;margin:0}html,body{margin:0;padding:0;background:#fff;width:${feuille.Wr}mm;height:${feuille.Hr}mm;overflow:hidden}svg{display:block}</style></head>
-<body>${svg(feuille)}</body></html>`;
+<body>${svg(feuille, { police: true })}</body></html>`;
   }
 
   function manquantsHtml(liste) {

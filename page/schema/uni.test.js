@@ -5,7 +5,7 @@ const { DOMParser } = require('@xmldom/xmldom');
 const { chargerScripts } = require('../shell/charger-essai.js');
 const projets = require('./essai-projets.js');
 
-chargerScripts('format.js', '../schema/feuille.js', '../schema/dxf.js', '../schema/symboles.js', '../schema/modele.js',
+chargerScripts('format.js', '../schema/police.js', '../schema/police-largeurs.js', '../schema/feuille.js', '../schema/dxf.js', '../schema/symboles.js', '../schema/modele.js',
   '../schema/dessin.js', '../schema/habillage.js', '../schema/uni.js');
 const { TSUni, TSFeuille, TSUniModele, TDxf } = globalThis;
 const OPTIONS = { date: '2026-12-15' };
@@ -17,13 +17,21 @@ function lireSvg(svg) {
   return { doc, textes, tout: textes.join('\n') };
 }
 
-test('text widths follow the fixed advance table (size 1, so width = em × 1.03)', () => {
-  const cas = [
-    ['I', false, 0.278], ['i', false, 0.222], ['m', false, 0.833], ['W', false, 0.944], ['A', false, 0.68], ['É', false, 0.68],
-    ['é', false, 0.53], ['8', false, 0.556], ['Ω', false, 0.768], ['→', false, 1], ['#', false, 0.6], ['A', true, 0.68 * 1.08],
-  ];
-  for (const [t, gras, em] of cas) assert.ok(Math.abs(TSFeuille.largeur(t, 1, gras) - em * 1.03) < 1e-9, t);
-  assert.ok(Math.abs(TSFeuille.largeur('Q0 – 40 A', 2.5) - 2.5 * 1.03 * (0.68 + 0.556 + 0.278 + 0.556 + 0.278 + 0.556 + 0.556 + 0.278 + 0.68)) < 1e-9);
+test('texts are measured with the advances of the bundled font files, regular and bold', () => {
+  const { lirePolice, DOSSIER_POLICES, FICHIERS } = require('../../tools/police.js');
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const police = (f) => lirePolice(fs.readFileSync(path.join(DOSSIER_POLICES, f)));
+  const regulier = police(FICHIERS.regulier);
+  const gras = police(FICHIERS.gras);
+  const em = (p, t) => [...t].reduce((s, c) => s + p.avance(c.codePointAt(0)), 0) / p.unites;
+  // Capitals and small letters of unequal widths, the symbols the sheet writes, accents.
+  for (const t of ['OND1…OND7', 'Général 4P 630 A Ir réglable', 'Cu 4×185 + PE 95', 'ΔU ≤ 3 % – R ≤ 10 Ω', 'wWmMiIl', 'Barrette °C ² → —']) {
+    assert.ok(Math.abs(TSFeuille.largeur(t, 2.5) - 2.5 * em(regulier, t)) < 1e-9, t);
+    assert.ok(Math.abs(TSFeuille.largeur(t, 2.5, true) - 2.5 * em(gras, t)) < 1e-9, `${t} (gras)`);
+  }
+  assert.ok(em(gras, 'bonjour') > em(regulier, 'bonjour'), 'the bold face is wider');
+  assert.equal(TSFeuille.largeur('漢', 2), 2, 'a character outside the font counts one em');
 });
 
 test('project code of the drawing number', () => {
