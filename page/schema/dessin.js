@@ -23,21 +23,34 @@ globalThis.TSUniDessin = (() => {
     const place = Math.max(60, z.x1 - droite - departs - x0);
     const nMax = Math.max(1, Math.floor(place / 60));
     const n = m.a === 'busdc' ? m.reg.length : Math.max(m.ond.length, m.pv.length);
-    return { x0, n: Math.min(n, nMax), groupe: n > nMax, total: n };
+    // columns that do not fit collapse into ONE grouped column: every device is drawn once
+    return { x0, n: n > nMax ? 1 : n, groupe: n > nMax, total: n };
+  }
+
+  /** The fields of a grouped column as one: "PV1…PV<n> – <n> × <kWp> kWc" (total when they differ). */
+  function champGroupe(m) {
+    const avec = m.pv.filter((c) => c.chaines > 0);
+    if (!avec.length) return null;
+    const egaux = avec.every((c) => c.chaines === avec[0].chaines);
+    const total = avec.reduce((s, c) => s + c.kwc, 0);
+    return { ...avec[0], titre: egaux ? `PV1…PV${avec.length} – ${avec.length} × ${nc(avec[0].kwc)} kWc` : `PV1…PV${avec.length} – ${nc(total)} kWc`,
+      detail: egaux ? `${avec[0].chaines} chaînes × ${avec[0].modules} modules par champ`
+        : `${avec.reduce((s, c) => s + c.chaines, 0)} chaînes × ${avec[0].modules} modules en tout`,
+      chainesCable: avec.reduce((s, c) => s + c.chaines, 0) };
   }
 
   /** One production column at cx: field, string cable, DC surge protector, disconnector, converter. */
-  function colonne(f, m, cx, y0, champ, conv, groupe) {
+  function colonne(f, m, cx, y0, champ, conv) {
     const yG = y0 + 6;
     if (champ && champ.chaines > 0) {
       Y.generateurPV(f, cx, yG);
-      F.etiquette(f, { lignes: [groupe ? `PV1…PV${groupe} – ${groupe} × ${nc(champ.kwc)} kWc` : `${champ.rep} – ${nc(champ.kwc)} kWc`,
-        `${champ.chaines} chaînes × ${champ.modules} modules`, champ.panneau], gras: true, taille: 2.4, taille2: 2.1,
+      F.etiquette(f, { lignes: [champ.titre || `${champ.rep} – ${nc(champ.kwc)} kWc`,
+        champ.detail || `${champ.chaines} chaînes × ${champ.modules} modules`, champ.panneau], gras: true, taille: 2.4, taille2: 2.1,
       cands: [[cx + 10, yG, 'start', 'top'], [cx - 10, yG, 'end', 'top'], [cx + 10, yG - 2, 'start', 'bottom']] });
       const ySpd = yG + 12 + 13;
       const ySect = ySpd + 9;
       F.ligne(f, [[cx, yG + 12], [cx, ySect]], DC);
-      F.etiquette(f, { lignes: [`${champ.chaines} × (2 × ${nc(champ.S)} mm²)`, `H1Z2Z2-K${m.complet ? ` – ${champ.cable}` : ''}`], taille: 2, couleur: '#c00000',
+      F.etiquette(f, { lignes: [`${champ.chainesCable || champ.chaines} × (2 × ${nc(champ.S)} mm²)`, `H1Z2Z2-K${m.complet ? ` – ${champ.cable}` : ''}`], taille: 2, couleur: '#c00000',
         cands: [[cx - 2, yG + 18.5, 'end', 'mid'], [cx + 2, yG + 18.5, 'start', 'mid']] });
       const xb = Y.parafoudre(f, cx, ySpd, DC);
       F.etiquette(f, { lignes: ['Parafoudre DC T2', m.complet ? m.dcProt.spd : ''], taille: 2,
@@ -59,13 +72,17 @@ globalThis.TSUniDessin = (() => {
     ? [`OND1…OND${groupe}`, `${groupe} × ${o.nom}`, `${nc(o.kw)} kW – ${m.Utexte}`]
     : [o.rep, o.nom, `${nc(o.kw)} kW – ${m.Utexte}`]);
 
-  /** The AC output of an inverter: its breaker, then down to the busbar. */
-  function sortieAC(f, m, cx, yB, o, yBus) {
-    F.ligne(f, [[cx, yB], [cx, yB + 4]], 'AC');
-    Y.disjoncteur(f, cx, yB + 4, yB + 18, 'AC');
-    F.ligne(f, [[cx, yB + 18], [cx, yBus]], 'AC');
-    F.etiquette(f, { lignes: [`${o.q.rep} – ${o.q.txt}`, m.complet ? `${o.cable} – ${m.cables.find((c) => c.rep === o.cable).cable}` : ''], taille: 2,
-      cands: [[cx + 3, yB + 12, 'start', 'mid'], [cx - 4.5, yB + 12, 'end', 'mid'], [cx + 3, yB + 24, 'start', 'mid']] });
+  /**
+   * The AC output of an inverter: its breaker, then down to the busbar. The breaker starts `d` mm below the
+   * inverter, so that lines crossing under the inverters (battery line, AC input) cross plain wire.
+   */
+  function sortieAC(f, m, cx, yB, o, yBus, d = 4, groupe = 0) {
+    F.ligne(f, [[cx, yB], [cx, yB + d]], 'AC');
+    Y.disjoncteur(f, cx, yB + d, yB + d + 14, 'AC');
+    F.ligne(f, [[cx, yB + d + 14], [cx, yBus]], 'AC');
+    const q = groupe ? `${o.q.rep}…Q${groupe} – ${groupe} × ${o.q.txt}` : `${o.q.rep} – ${o.q.txt}`;
+    F.etiquette(f, { lignes: [q, m.complet ? `${o.cable} – ${m.cables.find((c) => c.rep === o.cable).cable}` : ''], taille: 2,
+      cands: [[cx + 3, yB + d + 8, 'start', 'mid'], [cx - 4.5, yB + d + 8, 'end', 'mid'], [cx + 3, yB + d + 20, 'start', 'mid']] });
   }
 
   /** The battery bank at x on a DC line at y. */
@@ -113,7 +130,9 @@ globalThis.TSUniDessin = (() => {
     const fin = m.ats.length ? pos.get(m.ats[m.ats.length - 1].rep) : pos.get(m.sources[0].ref);
     let y = fin.y;
     const x = fin.x;
+    let compteur = null;
     if (m.compteur) {
+      compteur = { x: x - 4, y: y + 6, xCoude: Math.min(...[...pos.values()].map((p) => p.x)) - 9 };
       F.ligne(f, [[x, y], [x, y + 3]], 'AC');
       F.rect(f, x - 4, y + 3, 8, 6, { kind: 'FIN', fill: '#fff' });
       F.texte(f, x, y + 7.2, 'Wh', { taille: 2.4, ancre: 'middle', libre: true });
@@ -124,7 +143,7 @@ globalThis.TSUniDessin = (() => {
     Y.disjoncteur(f, x, y + 3, y + 25, 'AC');
     F.etiquette(f, { lignes: [`Q0 – ${m.q0.txt}`, m.complet && m.q0.cable ? `${m.q0.cable} – ${m.cables.find((c) => c.rep === m.q0.cable).cable}` : ''],
       taille: 2.1, gras: true, taille2: 1.9, cands: [[x + 3, y + 14, 'start', 'mid'], [x - 4.5, y + 14, 'end', 'mid']] });
-    return { x, y: y + 25 };
+    return { x, y: y + 25, compteur };
   }
 
   /** A departure breaker and its arrow below the busbar. */
@@ -157,7 +176,26 @@ globalThis.TSUniDessin = (() => {
       for (const c of cibles) F.ligne(f, [[c, yTronc], [c, yTronc + 4]], 'COM');
       F.etiquette(f, { lignes: [m.sup.lien], taille: 2, couleur: '#1f4e9c', cands: [[x + 3, yTronc - 1, 'start', 'bottom'], [x + 3, yTronc + 1, 'start', 'top']] });
     }
-    return { x, y: y0 + 35 };
+    return { x, y: y0 + 35, droite: x + l / 2, yMilieu: y0 + 30.5 };
+  }
+
+  /** Communication links of the supervision device to the storage cabinets and to the meter. */
+  function liensSupervision(f, m, sup, y0, ess, compteur) {
+    if (ess.length) {
+      const xE = sup.x - 6;
+      const yE = ess[0].y - 2;
+      F.ligne(f, [[xE, sup.y], [xE, yE], [ess[ess.length - 1].x, yE]], 'COM');
+      for (const e of ess) F.ligne(f, [[e.x, yE], [e.x, e.y]], 'COM');
+      F.etiquette(f, { lignes: ['Ethernet / fibre'], taille: 2, couleur: '#1f4e9c',
+        cands: [[xE + 3, yE - 1, 'start', 'bottom'], [xE + 3, yE + 1, 'start', 'top'], [xE - 1, yE - 6, 'end', 'bottom']] });
+    }
+    if (compteur) {
+      const yL = Math.min(compteur.y, y0 + 21);
+      F.ligne(f, [[sup.droite, sup.yMilieu], [sup.droite + 3, sup.yMilieu], [sup.droite + 3, yL], [compteur.xCoude, yL],
+        [compteur.xCoude, compteur.y], [compteur.x, compteur.y]], 'COM');
+      F.etiquette(f, { lignes: ['Modbus (compteur)'], taille: 2, couleur: '#1f4e9c',
+        cands: [[compteur.xCoude - 1, yL - 1, 'end', 'bottom'], [compteur.xCoude - 1, yL + 1, 'end', 'top'], [sup.droite + 5, yL - 1, 'start', 'bottom']] });
+    }
   }
 
   /** Main earthing bar at the lower left, with its PE line from the busbar. */
@@ -224,10 +262,10 @@ globalThis.TSUniDessin = (() => {
     let yBas = 0;
     const conv = [];
     xs.forEach((cx, i) => {
-      const champ = groupe ? { ...m.pv[0], kwc: m.pv[0].kwc } : m.pv[i];
+      const champ = groupe ? champGroupe(m) : m.pv[i];
       const equip = m.a === 'busdc' ? m.reg[i] : m.ond[i];
       const lignes = m.a === 'busdc' ? [groupe ? `MPPT1…MPPT${groupe}` : equip.rep, equip.nom, `${nc(equip.ich, 0)} A`] : lignesOnd(m, equip, groupe);
-      yBas = colonne(f, m, cx, y0, champ, { lignes, sortie: m.a === 'busdc' ? '=' : '~' }, groupe);
+      yBas = colonne(f, m, cx, y0, champ, { lignes, sortie: m.a === 'busdc' ? '=' : '~' });
       conv.push(cx);
     });
 
@@ -258,7 +296,7 @@ globalThis.TSUniDessin = (() => {
 
     // battery of a hybrid inverter
     if (m.a === 'hybride' && m.bat) {
-      const yDC = yBas + 7;
+      const yDC = yBas + 4;
       const xG = z.x0 + 22;
       ondX.forEach((cx) => F.ligne(f, [[cx - 5, yBas], [cx - 5, yDC]], DC));
       F.ligne(f, [[xG, yDC], [ondX[ondX.length - 1] - 5, yDC]], ondX.length > 1 ? 'BUSDC' : DC);
@@ -272,7 +310,8 @@ globalThis.TSUniDessin = (() => {
 
     // inverter outputs and busbar
     const yBus = yOnd + 4 + 34;
-    ondX.forEach((cx, i) => sortieAC(f, m, cx, yOnd, m.ond[i], yBus));
+    const groupeOnd = ondX.length < m.ond.length ? m.ond.length : 0;
+    ondX.forEach((cx, i) => sortieAC(f, m, cx, yOnd, m.ond[i], yBus, bus ? 12 : 4, groupeOnd));
     const nDep = m.departs.length;
     const xStock = ondX[ondX.length - 1] + 42;
     const nEss = m.ess.length > Math.max(1, Math.floor(((q0 ? q0.x - 30 : z.x1) - xStock) / 42) - nDep) ? 1 : m.ess.length;
@@ -289,6 +328,7 @@ globalThis.TSUniDessin = (() => {
         [xBusFin + 2, yBus, 'start', 'mid'], [xBus0 - 2, yBus, 'end', 'mid']] });
 
     // storage cabinets with PCS
+    const portsEss = [];
     for (let i = 0; i < nEss; i++) {
       const e = m.ess[i];
       const x = xStock + 42 * i;
@@ -296,6 +336,7 @@ globalThis.TSUniDessin = (() => {
       F.ligne(f, [[x, yQ], [x, yQ + 1]], 'AC');
       Y.disjoncteur(f, x, yQ + 1, yQ + 14, 'AC');
       F.rect(f, x - 11, yQ + 18, 22, 30, { kind: 'GRIS' });
+      portsEss.push({ x: x + 6, y: yQ + 18 });
       F.ligne(f, [[x, yQ + 14], [x, yQ + 20]], 'AC');
       Y.convertisseur(f, x, yQ + 20, '~', '=', 10);
       F.ligne(f, [[x, yQ + 30], [x, yQ + 37]], DC);
@@ -318,7 +359,7 @@ globalThis.TSUniDessin = (() => {
     } else if (q0) {
       Y.parafoudre(f, q0.x, q0.y + 4, 'AC');
       F.etiquette(f, { lignes: ['Parafoudre AC', m.spdAC], taille: 2, cands: [[q0.x + 11, q0.y + 8, 'start', 'mid'], [q0.x - 3, q0.y + 8, 'end', 'mid']] });
-      const yIn = yOnd + 10;
+      const yIn = yOnd + 8;
       F.ligne(f, [[q0.x, q0.y], [q0.x, yIn], [ondX[0] + 5, yIn]], 'AC');
       ondX.forEach((cx) => F.ligne(f, [[cx + 5, yOnd], [cx + 5, yIn]], 'AC'));
       F.etiquette(f, { lignes: [`Entrée AC des onduleurs (sources via ${m.ats.length ? m.ats[m.ats.length - 1].rep : m.sources[0].nom})`], taille: 2,
@@ -339,6 +380,7 @@ globalThis.TSUniDessin = (() => {
     const yTronc = yBas - 19;
     const cibles = (m.a === 'busdc' ? xs : ondX).map((x) => x - 5);
     const sup = supervision(f, m, y0, cibles, yTronc);
+    liensSupervision(f, m, sup, y0, portsEss, q0 && q0.compteur);
     if (m.a === 'busdc') {
       const yLien = yOnd - 7.5;
       F.ligne(f, [[sup.x, yTronc], [sup.x, yLien], [ondX[ondX.length - 1] - 7.5, yLien]], 'COM');

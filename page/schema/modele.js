@@ -170,6 +170,51 @@ globalThis.TSUniModele = (() => {
 
   const plan = (P, o = {}) => `VDR-${codeProjet(P)}-S${numeroSite(P, o)}-UNI-01`;
 
+  // ---- grid voltages and loads ----------------------------------------------------------------------------
+
+  const positif = (...v) => v.map(Number).find((x) => x > 0);
+
+  /**
+   * The low-voltage grid of the project: single-phase from the project's `reseauBT`, else its country's
+   * record, else 230 V; three-phase likewise, else round(mono × √3 ÷ 10) × 10; frequency 50 Hz by default.
+   */
+  function reseauU(P) {
+    const bt = P.reseauBT || {};
+    const pays = P.pays && typeof P.pays === 'object' ? P.pays : {};
+    const mono = positif(bt.mono, pays.mono, pays.tension) || 230;
+    const tri = positif(bt.tri, pays.tri, pays.tensionTri) || Math.round((mono * Math.sqrt(3)) / 10) * 10;
+    const f = positif(bt.f, pays.f, pays.frequence) || 50;
+    return { mono, tri, f };
+  }
+
+  /** Current of a power (W) on the grid: P ÷ (U × √3) three-phase, P ÷ U single-phase. */
+  const courant = (W, m) => W / (m.tri ? m.reseau.tri * Math.sqrt(3) : m.reseau.mono);
+
+  const DEPART_CALIBRES = [16, 20, 25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400, 500, 630];
+  const CLASSES = [['critique', 'Charges critiques'], ['prioritaire', 'Charges prioritaires'], ['non', 'Charges non prioritaires (délestables)']];
+  const CRITIQUE = /\b(dab|atm|serveur|rack|onduleur informatique|vid[ée]o|cam[ée]ra|alarme|s[ée]curit[ée]|contr[ôo]le d'acc[èe]s)/i;
+
+  /** The load class of a load line: its `classe`, else "non" when not a priority, else critical by its name, else priority. */
+  function classe(l) {
+    if (l.classe) return l.classe;
+    if (l.prio === false) return 'non';
+    return CRITIQUE.test(String(l.nom || '')) ? 'critique' : 'prioritaire';
+  }
+
+  /**
+   * Departures of the main board per load class with power: rating the first of the departure ratings
+   * reaching max(16, kW ÷ 0.8 ÷ U), never above Q0; the non-priority class behind the shedding contactor.
+   */
+  function departsParClasse(P, m, calQ0) {
+    const lignes = Array.isArray(P.besoins) ? P.besoins : [];
+    return CLASSES.map(([cle, nom]) => {
+      const w = lignes.filter((l) => l && classe(l) === cle).reduce((s, l) => s + (Number(l.w) || 0) * (Number(l.qte) || 1), 0);
+      if (!(w > 0)) return null;
+      const cal = Math.min(calQ0, premierAuMoins(DEPART_CALIBRES, Math.max(16, courant(w / 0.8, m))));
+      return { nom, cal, km: cle === 'non' ? 'KMD' : '' };
+    }).filter(Boolean);
+  }
+
   // ---- sources and transfer switches ---------------------------------------------------------------------
 
   const AVEC_RESEAU = (s) => !['autonome', 'telecom', 'lampadaire', 'pompage'].includes(s);
@@ -249,8 +294,9 @@ globalThis.TSUniModele = (() => {
     const ac = cables.ac || {};
     m.tri = Number(P.materiel && P.materiel.phases) === 3 || Number(unite.ph) === 3 || Boolean(ac.tri);
     m.poles = m.tri ? '4P' : '2P';
-    m.U = m.tri ? '400 V 3P+N' : '230 V 1P+N';
-    m.Utexte = m.tri ? '400 V' : '230 V';
+    m.reseau = reseauU(P);
+    m.Utexte = `${m.tri ? m.reseau.tri : m.reseau.mono} V`;
+    m.U = `${m.Utexte} ${m.tri ? '3P+N' : '1P+N'}`;
     const nOnd = Math.max(1, Number(P.materiel && P.materiel.nOnd) || Number(ac.nOnd) || Number(o.nUnites) || 1);
     const cable = (de, vers, texte) => {
       const rep = `C${m.cables.length + 1}`;
@@ -266,7 +312,7 @@ globalThis.TSUniModele = (() => {
       tension: volts ? `${volts[1].replace(/\s/g, '')} V DC` : vocChaine ? `${Math.ceil(vocChaine / 100) * 100} V DC` : '1000 V DC',
       spd: protection(R, /Parafoudre DC/i) || 'type 2, Ucpv adapté',
     };
-    m.spdAC = protection(R, /Parafoudre AC/i) || `type 2 ${m.tri ? '4P 400 V' : '2P 230 V'}`;
+    m.spdAC = protection(R, /Parafoudre AC/i) || `type 2 ${m.poles} ${m.Utexte}`;
 
     // PV fields and string cables
     const ch = R.chaines || {};
@@ -282,7 +328,7 @@ globalThis.TSUniModele = (() => {
 
     // inverters (and regulators on a DC bus)
     const pacUnite = Number(unite.pac) || (Number(o.pac) || 0) / nOnd;
-    const calQ = Number(cables.cascade && cables.cascade.calInv) || Number(ac.calibre) || calibre(1.1 * pacUnite / (m.tri ? 400 * 1.732 : 230));
+    const calQ = Number(cables.cascade && cables.cascade.calInv) || Number(ac.calibre) || calibre(Math.max(10, 1.1 * courant(pacUnite, m)));
     const cOnd = cable('OND', a === 'hybride' || a === 'busdc' ? 'TGBT secouru' : 'TGBT',
       texteCable(Number(ac.S) || sectionPour(calQ).S, Number(ac.n) || 1, m.tri));
     let nQ = 0;
@@ -303,7 +349,7 @@ globalThis.TSUniModele = (() => {
       const pcs = (b.pcs && Number(b.pcs.pac)) || 0;
       for (let i = 0; i < n; i++) {
         m.ess.push({ rep: `ESS${i + 1}`, nom: nomEquipement(b), kwh: Number(b.kwh) || 0, kw: pcs / 1000, chimie: b.chimie || 'LFP',
-          q: { rep: `Q${++nQ}`, txt: `4P ${Number(ess.calibre) || calibre(1.1 * (Number(b.pcs && b.pcs.iac) || pcs / 692.8))} A` }, cable: cEss });
+          q: { rep: `Q${++nQ}`, txt: `4P ${Number(ess.calibre) || calibre(1.1 * (Number(b.pcs && b.pcs.iac) || courant(pcs, { ...m, tri: true })))} A` }, cable: cEss });
       }
     } else if ((a === 'hybride' || a === 'busdc') && b) {
       const bc = cables.bat || {};
@@ -321,8 +367,13 @@ globalThis.TSUniModele = (() => {
     const se = sourcesEtInverseurs(P, R, m.notes);
     m.sources = se.sources;
     m.ats = se.ats;
-    const Itot = Number(ac.Itot) || (nOnd * pacUnite) / (m.tri ? 692.8 : 230);
-    const calQ0 = se.q0 || Number(ac.calT) || calibre(1.1 * Itot);
+    // Q0, the busbar and the grid cable carry the larger of the plant's output (inverters and storage
+    // cabinets) and the site's load (1.25 × simultaneous power), rated as the cabling stage does: the
+    // first breaker at least 1.1 × that current, 16 A at least.
+    const Iess = m.ess.reduce((s, e) => s + courant(e.kw * 1000, { ...m, tri: true }), 0);
+    const Itot = Math.max(Number(ac.Itot) || 0, nOnd * courant(pacUnite, m) + Iess);
+    const Isite = courant(1.25 * (Number(R.B && (R.B.Psimult || R.B.Pmax)) || 0), m);
+    const calQ0 = Math.max(se.q0, calibre(Math.max(16, 1.1 * Math.max(Itot, Isite))));
     const sQ0 = sectionPour(calQ0);
     m.q0 = { rep: 'Q0', cal: calQ0, txt: `Général ${m.poles} ${calQ0} A${calQ0 >= 250 ? ' Ir réglable' : ''}`, S: sQ0 };
     const arrivee = a === 'hybride' || a === 'busdc' ? 'OND (entrée AC)' : 'TGBT';
@@ -332,9 +383,9 @@ globalThis.TSUniModele = (() => {
       for (const s of m.sources) {
         const versAts = m.ats.find((x) => x.e.some((e) => e.ref === s.ref));
         if (s.type === 'reseau' && !versAts) continue;
-        const kva = s.kva || Math.max(1, (Number(R.B && (R.B.Psimult || R.B.Pmax)) || 3000) / 800); // a grid without kVA carries the site's load
-        const I = s.I || (kva * 1000) / (m.tri ? 692.8 : 230);
-        const sc = sectionPour(calibre(I));
+        // a grid carries what Q0 carries; a generator its own rating
+        const I = s.I || (s.kva ? courant(s.kva * 1000, m) : 0);
+        const sc = sectionPour(s.type === 'reseau' ? Math.max(calQ0, calibre(I)) : calibre(Math.max(I, 1)));
         s.cable = cable(s.nom, versAts ? versAts.rep : 'Q0', texteCable(sc.S, sc.n, m.tri));
       }
     }
@@ -346,16 +397,19 @@ globalThis.TSUniModele = (() => {
     // meter and busbar
     const reseau = m.sources.find((s) => s.type === 'reseau');
     m.compteur = (a === 'ac' || a === 'reseau') && reseau ? (arch.eco.compteur || 'Compteur intelligent + TC') : '';
-    const calBus = Number(cables.cascade && cables.cascade.bus) || Number(ac.barre) || calibre(1.25 * Itot);
+    const calBus = Math.max(calQ0, Number(cables.cascade && cables.cascade.bus) || Number(ac.barre) || calibre(1.25 * Itot));
     const debutBus = a === 'ac' || a === 'reseau' ? 'TGBT – jeu de barres ' : 'TGBT secouru – jeu de barres ';
     m.bus = { cal: calBus, txt: `${debutBus}${m.U} – ${calBus} A`, l1: debutBus.replace(/ – jeu de barres $/, ''), l2: `jeu de barres ${m.U} – ${calBus} A` };
 
     // departures
+    const tgbt = a === 'ac' || a === 'reseau';
+    const parClasse = tgbt ? departsParClasse(P, m, calQ0) : [];
     const departs = Array.isArray(P.uni && P.uni.departs) && P.uni.departs.length ? P.uni.departs
-      : [{ nom: a === 'ac' || a === 'reseau' ? 'Distribution du site' : 'Circuits prioritaires (secourus)', cal: 0 }];
+      : parClasse.length ? parClasse : [{ nom: tgbt ? 'Distribution du site' : 'Circuits prioritaires (secourus)', cal: 0 }];
     departs.forEach((d, i) => {
       const cal = Number(d.cal) || calQ0;
-      m.departs.push({ q: `QD${i + 1}`, txt: `${m.poles} ${cal} A`, d: `D${i + 1}`, nom: String(d.nom || `Départ ${i + 1}`) });
+      const nom = String(d.nom || `Départ ${i + 1}`) + (d.km ? ` – contacteur de délestage ${d.km} (supervision)` : '');
+      m.departs.push({ q: `QD${i + 1}`, txt: `${m.poles} ${cal} A`, d: `D${i + 1}`, nom });
     });
     const delestage = Boolean(P.archi && P.archi.delestage);
     if ((a === 'hybride' || a === 'busdc') && delestage && m.sources.length) {
@@ -391,5 +445,5 @@ globalThis.TSUniModele = (() => {
     return m;
   }
 
-  return { modele, architecture, codeProjet, plan, sPE, sectionPour, texteCable, calibre, eco, nc, ECO, SECTIONS, CALIBRES, DESCRIPTIONS, geStandard };
+  return { modele, architecture, reseauU, classe, codeProjet, plan, sPE, sectionPour, texteCable, calibre, eco, nc, ECO, SECTIONS, CALIBRES, DESCRIPTIONS, geStandard };
 })();
