@@ -19,7 +19,8 @@ globalThis.TSUniDessin = (() => {
     const z = f.zone;
     const x0 = z.x0 + 52;
     const droite = (m.sources.length ? 40 + 34 * Math.max(1, m.sources.length) : 30) + 50;
-    const departs = (m.departs.length + (m.delestage ? 1 : 0)) * 30 + (m.a === 'ac' ? Math.min(m.ess.length, 3) * 42 : 0);
+    // the shed departure of a hybrid or DC-bus system hangs in the sources' column
+    const departs = m.departs.length * 30 + (m.a === 'ac' ? Math.min(m.ess.length, 3) * 42 : 0);
     const place = Math.max(60, z.x1 - droite - departs - x0);
     const nMax = Math.max(1, Math.floor(place / 60));
     const n = m.a === 'busdc' ? m.reg.length : Math.max(m.ond.length, m.pv.length);
@@ -143,7 +144,7 @@ globalThis.TSUniDessin = (() => {
     Y.disjoncteur(f, x, y + 3, y + 25, 'AC');
     F.etiquette(f, { lignes: [`Q0 – ${m.q0.txt}`, m.complet && m.q0.cable ? `${m.q0.cable} – ${m.cables.find((c) => c.rep === m.q0.cable).cable}` : ''],
       taille: 2.1, gras: true, taille2: 1.9, cands: [[x + 3, y + 14, 'start', 'mid'], [x - 4.5, y + 14, 'end', 'mid']] });
-    return { x, y: y + 25, compteur };
+    return { x, y: y + 25, compteur, xDe: (rep) => (pos.get(rep) || { x }).x };
   }
 
   /** A departure breaker and its arrow below the busbar. */
@@ -194,7 +195,8 @@ globalThis.TSUniDessin = (() => {
       F.ligne(f, [[sup.droite, sup.yMilieu], [sup.droite + 3, sup.yMilieu], [sup.droite + 3, yL], [compteur.xCoude, yL],
         [compteur.xCoude, compteur.y], [compteur.x, compteur.y]], 'COM');
       F.etiquette(f, { lignes: ['Modbus (compteur)'], taille: 2, couleur: '#1f4e9c',
-        cands: [[compteur.xCoude - 1, yL - 1, 'end', 'bottom'], [compteur.xCoude - 1, yL + 1, 'end', 'top'], [sup.droite + 5, yL - 1, 'start', 'bottom']] });
+        cands: [[compteur.xCoude - 1, yL - 1, 'end', 'bottom'], [compteur.xCoude - 1, yL + 1, 'end', 'top'], [compteur.xCoude - 1, (yL + compteur.y) / 2, 'end', 'mid'],
+          [compteur.xCoude + 1, compteur.y - 0.8, 'start', 'bottom'], [compteur.xCoude + 1, compteur.y + 0.8, 'start', 'top'], [sup.droite + 5, yL + 1, 'start', 'top']] });
     }
   }
 
@@ -382,18 +384,30 @@ globalThis.TSUniDessin = (() => {
     const sup = supervision(f, m, y0, cibles, yTronc);
     liensSupervision(f, m, sup, y0, portsEss, q0 && q0.compteur);
     if (m.a === 'busdc') {
+      // down the sheet's left edge, clear of the battery bank, to the inverters' side
       const yLien = yOnd - 7.5;
-      F.ligne(f, [[sup.x, yTronc], [sup.x, yLien], [ondX[ondX.length - 1] - 7.5, yLien]], 'COM');
+      const xLien = f.zone.x0 + 8;
+      F.ligne(f, [[xLien, sup.y], [xLien, yLien], [ondX[ondX.length - 1] - 7.5, yLien]], 'COM');
     }
     const estGroupe = (e) => m.sources.some((s) => s.ref === e.ref && s.type === 'groupe');
     const ge = m.ats.find((a) => a.e.some(estGroupe));
     if (ge && q0) {
       const yS = y0 + 26 + 24 * m.ats.indexOf(ge) + 5;
-      const xDe = bus ? ondX[ondX.length - 1] + 7.5 : sup.x + 15;
-      const yDe = bus ? yOnd - 10 : sup.y - 4;
-      F.ligne(f, [[xDe, yDe], [xDe + 4, yDe], [xDe + 4, yS], [q0.x - 14, yS]], 'SEC');
-      F.etiquette(f, { lignes: ['Contact sec démarrage GE', bus ? `(${m.sup.contact})` : ''], taille: 1.9, couleur: '#1f4e9c',
-        cands: [[xDe + 6, yS - 1, 'start', 'bottom'], [xDe + 6, yS + 1, 'start', 'top'], [q0.x - 16, yS - 1, 'end', 'bottom']] });
+      const xAts = q0.xDe(ge.rep) - (ge.e.length >= 3 ? 13 : 10);
+      if (bus) {
+        const xDe = ondX[ondX.length - 1] + 7.5;
+        const yDe = yOnd - 10;
+        F.ligne(f, [[xDe, yDe], [xDe + 4, yDe], [xDe + 4, yS], [xAts, yS]], 'SEC');
+        F.etiquette(f, { lignes: ['Contact sec démarrage GE', `(${m.sup.contact})`], taille: 1.9, couleur: '#1f4e9c',
+          cands: [[xDe + 6, yS - 1, 'start', 'bottom'], [xDe + 6, yS + 1, 'start', 'top'], [xAts - 2, yS - 1, 'end', 'bottom']] });
+      } else {
+        // from the device, above the production columns' surge protectors, then down beside the sources
+        const yH = y0 + 19.5;
+        const xBas = Math.min(q0.x - 30, q0.compteur ? q0.compteur.xCoude - 4 : Infinity);
+        F.ligne(f, [[sup.droite, y0 + 27.5], [sup.droite + 6, y0 + 27.5], [sup.droite + 6, yH], [xBas, yH], [xBas, yS], [xAts, yS]], 'SEC');
+        F.etiquette(f, { lignes: ['Contact sec démarrage GE'], taille: 1.9, couleur: '#1f4e9c',
+          cands: [[xBas - 2, yH - 0.8, 'end', 'bottom'], [xBas + 2, yS - 0.8, 'start', 'bottom'], [xBas - 2, yH + 1, 'end', 'top'], [sup.droite + 8, yH - 0.8, 'start', 'bottom']] });
+      }
     }
 
     if (m.complet) {
