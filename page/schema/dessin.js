@@ -160,9 +160,13 @@ globalThis.TSUniDessin = (() => {
   /** Supervision in the left band: portal cloud, router, device; a trunk to every converter. */
   function supervision(f, m, y0, cibles, yTronc) {
     const x = f.zone.x0 + 20;
-    Y.nuage(f, x, y0 + 4, 24);
-    F.texte(f, x, y0 + 4.8, m.sup.portail, { taille: 2, ancre: 'middle', couleur: '#1f4e9c', libre: true });
-    F.etiquette(f, { lignes: ['Supervision à distance'], taille: 2, couleur: '#1f4e9c', cands: [[x, y0 - 2.5, 'middle', 'bottom'], [x + 14, y0 + 4, 'start', 'mid'], [x + 14, y0 - 1, 'start', 'bottom']] });
+    // the portal's name inside the cloud: the cloud widens up to 36 mm (the band's width), then the text shrinks
+    let tPortail = 2;
+    while (tPortail > 1.5 && F.largeur(m.sup.portail, tPortail) > 0.8 * 36) tPortail = Math.round((tPortail - 0.1) * 10) / 10;
+    const lNuage = Math.min(36, Math.max(24, F.largeur(m.sup.portail, tPortail) / 0.8));
+    Y.nuage(f, x, y0 + 4, lNuage);
+    F.texte(f, x, y0 + 4.8, m.sup.portail, { taille: tPortail, ancre: 'middle', couleur: '#1f4e9c', libre: true });
+    F.etiquette(f, { lignes: ['Supervision à distance'], taille: 2, couleur: '#1f4e9c', cands: [[x, y0 + 3 - 0.227 * lNuage, 'middle', 'bottom'], [x + lNuage / 2 + 2, y0 + 4, 'start', 'mid'], [x + lNuage / 2 + 2, y0 - 1, 'start', 'bottom']] });
     F.ligne(f, [[x, y0 + 9], [x, y0 + 14]], 'COM');
     F.rect(f, x - 11, y0 + 14, 22, 6, { kind: 'CADRE', fill: '#fff' });
     F.texte(f, x, y0 + 18, 'Routeur 4G / LAN', { taille: 2, ancre: 'middle' });
