@@ -13,7 +13,8 @@ const P = require('./outils/programme');
 const { lancerChromium } = require('./outils/navigateur');
 
 const absent = !fs.existsSync(P.PROGRAMME) && `construisez d’abord le projet : ${P.PROGRAMME} introuvable`;
-const EXEMPLE_R = path.join(P.RACINE, 'page', 'ecrans', 'exemple-R.json');
+/** The example's results as the core computed them in the build. */
+const EXEMPLE = path.join(P.BUILD, 'essais', 'exemple.json');
 const ONGLETS = ['besoins', 'materiel', 'cablage', 'simulation', 'nomenclature', 'economie'];
 // Requests to the web (no network here) are not faults of the screens.
 const ATTENDUS = /\/api\/web\?|net::ERR_|Content Security Policy/;
@@ -109,7 +110,7 @@ describe('écrans de résultats', { skip: absent }, () => {
   });
 
   test('each result tab draws the example results without a page error', async () => {
-    const R = JSON.parse(fs.readFileSync(EXEMPLE_R, 'utf8'));
+    const { R } = JSON.parse(fs.readFileSync(EXEMPLE, 'utf8'));
     for (const id of ONGLETS) {
       await page.evaluate(([r, onglet]) => {
         TSApp.S.R = r;

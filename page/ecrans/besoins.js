@@ -17,7 +17,8 @@ globalThis.TSEcranBesoins = (() => {
   /** The balance of the needs. */
   function bilan(P, R) {
     const B = R.B;
-    if (!B || E.nombre(B.Ejour) === null) return E.bloc('Bilan des besoins', E.vide('Le bilan apparaît dès que les appareils sont décrits.'));
+    const decrits = Array.isArray(P.besoins) && P.besoins.length > 0;
+    if (!B || E.nombre(B.Ejour) === null || !decrits) return E.bloc('Bilan des besoins', E.vide('Le bilan apparaît dès que les appareils sont décrits.'));
     const n = Array.isArray(P.besoins) ? P.besoins.length : 0;
     const chiffres = E.chiffres([
       ['Énergie par jour', E.fmt(B.Ejour, 0, 'Wh')],
@@ -60,7 +61,7 @@ globalThis.TSEcranBesoins = (() => {
     const p = R.pomp;
     if (!p) return E.bloc('Dimensionnement du pompage', E.vide('Le dimensionnement apparaît dès que le besoin en eau est saisi.'));
     const fiche = R.pompe || p.pompe;
-    const pompe = fiche ? [fiche.fab, fiche.mod || fiche.nom].filter(Boolean).join(' ') : '';
+    const pompe = fiche ? fiche.nom : '';
     const chiffres = E.chiffres([
       ['Puissance crête', E.fmt(p.kwc, 2, 'kWc')],
       ['Heures de pompage', E.fmt(p.heures, 1, 'h/j')],

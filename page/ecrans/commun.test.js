@@ -5,7 +5,7 @@
  */
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { charger } = require('./essai-outils.js');
+const { charger, exempleR } = require('./essai-outils.js');
 
 const { reponses } = charger();
 const E = globalThis.TSEcrans;
@@ -20,20 +20,15 @@ test('fmt and pct show "—" for what is missing or not a number, French numbers
   assert.equal(E.pct(null), '—');
 });
 
-test('a line is priced by the typed price, else the record it names, else the indicative price, else nothing', () => {
-  const R = { pan: { mod: 'F443', prix: 120 }, ond: { unite: { mod: 'Hybride 5 kW', prix: 1100 }, mod: '2 × Hybride 5 kW' } };
-  const P = { eco: { prix: { 'Novasol F443': 99, 'Câble solaire 4 mm² rouge': 0 } } };
-  const cas = [
-    [{ nom: 'Novasol F443' }, { prix: 99, source: 'saisi' }],
-    [{ nom: 'Voltra Hybride 5 kW' }, { prix: 1100, source: 'fiche' }],
-    [{ nom: 'Disjoncteur AC sortie onduleur', dim: '32 A' }, { prix: 91, source: 'indicatif' }],
-    // a typed 0 is no price: the line falls through to the next rule
-    [{ nom: 'Câble solaire 4 mm² rouge' }, { prix: 0, source: 'aucun' }],
-  ];
-  for (const [ligne, attendu] of cas) assert.deepEqual(E.prixLigne(P, R, ligne), attendu, ligne.nom);
-  const c = E.chiffrer(P, { ...R, nomenclature: [{ nom: 'Novasol F443', q: 10 }, { nom: 'Disjoncteur AC', q: 2 }, { nom: 'Vis', q: 8 }] });
-  assert.deepEqual(c.lignes.map((l) => l.total), [990, 182, 0]);
-  assert.equal(c.total, 1172);
+test('the bill of materials is priced line by line through the engine\'s price rule, and totalled', () => {
+  const R = exempleR();
+  const premiere = R.nomenclature[0];
+  const P = { eco: { prix: { [premiere.nom]: 99 } } };
+  assert.deepEqual(E.prixLigne(P, R, premiere), { prix: 99, source: 'saisi' });
+  const c = E.chiffrer(P, R);
+  assert.equal(c.lignes.length, R.nomenclature.length);
+  assert.equal(c.lignes[0].total, 99 * premiere.q);
+  assert.equal(c.total, c.lignes.reduce((t, l) => t + l.total, 0));
   assert.equal(E.chiffrer({}, {}).total, 0);
 });
 

@@ -8,6 +8,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 
+const { etatEssai } = require('../shell/contrat-essai.js');
+
 const RACINE = path.join(__dirname, '..');
 const SCRIPTS = ['commun.js', 'besoins.js', 'materiel.js', 'cablage.js', 'simulation.js', 'nomenclature.js', 'economie.js'];
 
@@ -15,9 +17,9 @@ function executer(fichier) {
   vm.runInThisContext(fs.readFileSync(fichier, 'utf8'), { filename: fichier });
 }
 
-/** The example results object, a fresh copy each time. */
-function exempleR() {
-  return JSON.parse(fs.readFileSync(path.join(__dirname, 'exemple-R.json'), 'utf8'));
+/** The results of a test project as the core computed them (default the example), a fresh copy each time. */
+function exempleR(nom = 'exemple') {
+  return etatEssai(nom).R;
 }
 
 /** Engine answers by entry name: a function of the arguments, or a value; unknown entries are refused. */
@@ -49,8 +51,9 @@ function charger() {
   reponses['TSDim.prixLigne'] = (P, R, ligne) => {
     const saisi = Number(P.eco && P.eco.prix && P.eco.prix[ligne.nom]) || 0;
     if (saisi) return { prix: saisi, source: 'saisi' };
+    const aUnPrix = (f) => f && Object.keys(f).includes('prix') && Number(f.prix) > 0;
     const fiche = [R.pan, R.ond && (R.ond.unite || R.ond), R.bat, R.reg]
-      .find((f) => f && Number(f.prix) > 0 && f.mod && ligne.nom.includes(f.mod));
+      .find((f) => aUnPrix(f) && ligne.nom.includes(f.mod));
     if (fiche) return { prix: Number(fiche.prix), source: 'fiche' };
     return /disjoncteur/i.test(ligne.nom) ? { prix: 91, source: 'indicatif' } : { prix: 0, source: 'aucun' };
   };

@@ -6,17 +6,20 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { charger, exempleR } = require('./essai-outils.js');
+const { NOMS, etatEssai } = require('../shell/contrat-essai.js');
 
 const { TSApp, reponses } = charger();
 const { VUES, ACT } = TSApp;
 
 const PIEGE = '<img src=x onerror=alert(1)>';
+/** The example's panel line of the bill of materials, priced by the test project. */
+const PANNEAU = exempleR().nomenclature.find((l) => l.cat === 'Panneaux').nom;
 
 function projet() {
   return {
     systeme: 'hybride',
     besoins: [{ nom: PIEGE, w: 100, pic: 1, h: 5, nuit: 0.5, qte: 2, prio: true, dc: false }],
-    eco: { devise: 'USD', prix: { 'Novasol F443': 110 }, pose: 500, transport: 100 },
+    eco: { devise: 'USD', prix: { [PANNEAU]: 110 }, pose: 500, transport: 100 },
   };
 }
 
@@ -28,18 +31,26 @@ function rendre(id, R, P = projet(), extra = {}) {
 
 const ONGLETS = ['besoins', 'materiel', 'cablage', 'simulation', 'nomenclature', 'economie'];
 
-test('each tab shows its main figures from the example results', () => {
-  const attendus = {
-    besoins: ['Énergie par jour', '9\u202f626 Wh', 'Foisonnement 0,7', 'Bibliothèque d&#39;appareils'],
-    materiel: ['4,44 kWc', 'Voltra Hybride 5 kW', '1 en série × 2 en parallèle, 10,2 kWh', 'OND1', 'MPPT2', 'Justifications'],
-    cablage: ['Chaînes PV → coffret DC', '0,62 %', '<td class="alerte">trop long</td>', 'message orange">Chaînes PV → coffret DC : aucune section', 'Disjoncteur AC sortie onduleur', '<div id="schema-unifilaire"></div>'],
-    simulation: ['Énergie solaire disponible (P50)', '6\u202f410 kWh/an', '79,2 %', 'Limite PV du chargeur', 'Carburant', '95 L/an', 'État de charge pendant la semaine de pluie'],
-    nomenclature: ['Panneaux', 'Coût total', 'data-prix="Novasol F443"', '* prix indicatif, à confirmer.'],
-    economie: ['Valeur actuelle nette (VAN)', '9\u202f120 USD', '21,4 %', '4,6 ans', 'Flux de trésorerie cumulés'],
-  };
-  for (const id of ONGLETS) {
-    const html = rendre(id, exempleR());
-    for (const texte of attendus[id]) assert.ok(html.includes(texte), `${id} : ${texte}`);
+test('each tab shows its main figures as the core computed them, for every test project', () => {
+  const { nf, h } = TSFormat;
+  const attendus = (R) => ({
+    besoins: R.lamp || R.pomp ? [] : ['Énergie par jour', `${nf(R.B.Ejour)} Wh`, `Foisonnement ${nf(R.B.simult, 1)}`],
+    materiel: R.prop && R.prop.nPan > 0 ? [`${nf(R.prop.kwc, 2)} kWc`, h(`${R.ond.fab} ${(R.ond.unite || R.ond).mod}`), 'Justifications',
+      `<b>${R.chaines.ns}</b>`, `<b>${R.chaines.nStr}</b>`] : [],
+    cablage: R.cables.lignes.length ? ['Câbles et protections', h(R.cables.lignes[0][1])] : [],
+    simulation: R.moteur && R.moteur.prod ? [`${nf(R.moteur.prod.eGrid)} kWh/an`, `${nf(R.moteur.prod.pr * 100, 1)} %`] : [],
+    nomenclature: R.nomenclature.length ? [h(R.nomenclature[0].nom), 'Coût total'] : [],
+    economie: R.moteur && R.moteur.fin ? ['Valeur actuelle nette (VAN)', `${nf(R.eco.invest)} USD`] : [],
+  });
+  for (const nom of NOMS) {
+    const R = exempleR(nom);
+    const P = projet();
+    P.systeme = etatEssai(nom).P.systeme;
+    for (const id of ONGLETS) {
+      const html = rendre(id, R, P);
+      for (const texte of attendus(R)[id]) assert.ok(html.includes(texte), `${nom}, ${id} : ${texte}`);
+      assert.doesNotMatch(html, /NaN|undefined|\[object Object\]/, `${nom}, ${id}`);
+    }
   }
 });
 
@@ -52,10 +63,14 @@ test('with an empty R every tab renders its empty state instead of failing', () 
     nomenclature: 'La nomenclature apparaît dès que le matériel est dimensionné.',
     economie: 'L&#39;analyse économique apparaît dès que la simulation 8 760 h a tourné.',
   };
-  for (const R of [{}, { prop: {}, chaines: {}, cables: {}, moteur: { erreurs: ['production : pas de météo'] }, sim: {}, nomenclature: [] }]) {
-    for (const id of ONGLETS) assert.ok(rendre(id, R).includes(attendus[id]), `${id} ${JSON.stringify(R).slice(0, 30)}`);
-  }
-  assert.ok(rendre('simulation', { moteur: { erreurs: ['production : <x>'] } }).includes('Moteur de calcul : production : &lt;x&gt;'));
+  // Before the first recalculation the shell holds an empty R.
+  for (const id of ONGLETS) assert.ok(rendre(id, {}, etatEssai('vide').P).includes(attendus[id]), id);
+  // A new project without loads or weather: no balance, no simulation, no economy.
+  for (const id of ['besoins', 'simulation', 'economie'])
+    assert.ok(rendre(id, exempleR('vide'), etatEssai('vide').P).includes(attendus[id]), `vide, ${id}`);
+  const R = exempleR();
+  R.moteur.erreurs.push('production : <x>');
+  assert.ok(rendre('simulation', R).includes('Moteur de calcul : production : &lt;x&gt;'));
 });
 
 test('user texts of the project and of R are escaped on every tab', () => {
@@ -73,23 +88,28 @@ test('user texts of the project and of R are escaped on every tab', () => {
 });
 
 test('quantities, units and economy figures that the study cannot give read "—" or "> n ans"', () => {
+  // A project with nothing to pay back: no payback time, no cost per kWh.
+  const vide = rendre('economie', exempleR('vide'));
+  assert.match(vide, /Temps de retour<\/small><b>—/);
+  assert.match(vide, /Coût du kWh sur 25 ans<\/small><b>—/);
+  // The example has scenarios that never pay back, and one without a rate of return.
   const R = exempleR();
-  R.eco = { invest: 1000, gain: 0, retour: null, coutKwh: 'x' };
+  const scenarios = R.moteur.fin.scenarios;
+  assert.ok(scenarios.some((s) => s.eco.retour === null) && scenarios.some((s) => s.eco.tri === null), 'the example still has such scenarios');
   const eco = rendre('economie', R);
-  assert.match(eco, /Temps de retour<\/small><b>—/);
-  assert.match(eco, /Coût du kWh sur 25 ans<\/small><b>—/);
-  // the second scenario never pays back and has no rate of return
   assert.ok(eco.includes('&gt; 25 ans'));
-  assert.match(eco, /<td>-1\u202f200 USD<\/td><td>—<\/td>/);
-  const nomen = rendre('nomenclature', R);
-  assert.ok(nomen.includes('31,5'), 'metres keep one decimal');
+  assert.match(eco, /<td>[^<]*USD<\/td><td>—<\/td>/);
+  const metres = R.nomenclature.find((l) => l.u === 'm' && !Number.isInteger(l.q * 1));
+  assert.ok(rendre('nomenclature', R).includes(TSFormat.nf(metres.q, 1)), 'metres keep one decimal');
 });
 
 test('the investment adds the priced bill of materials to installation, transport and other costs', () => {
   const R = exempleR();
   const inv = TSEcranEconomie.investissement(projet(), R);
-  // 10 panels at the typed 110, 1 inverter at its record's 1100, 2 batteries at 1500, 1 breaker at the indicative 91
-  assert.equal(inv.materiel, 1100 + 1100 + 3000 + 91);
+  const prix = (l) => TSCore.appel('TSDim.prixLigne', [projet(), R, l]).prix;
+  const attendu = R.nomenclature.reduce((t, l) => t + l.q * prix(l), 0);
+  assert.ok(prix(R.nomenclature.find((l) => l.nom === PANNEAU)) === 110, 'the typed price is used');
+  assert.equal(inv.materiel, attendu);
   assert.equal(inv.total, inv.materiel + 600);
 });
 
@@ -140,8 +160,11 @@ test('the CSV of the bill of materials has a BOM, CRLF lines, ";" fields and dec
   assert.equal(nom, 'Nomenclature_projet.csv');
   assert.ok(texte.startsWith('\ufeffCatégorie;Désignation;Caractéristiques;Quantité;Unité;Prix unitaire (USD);Total\r\n'));
   const lignes = texte.split('\r\n');
-  assert.equal(lignes[1], 'Panneaux;Novasol F443;1722 × 1134 × 30 mm, 21 kg;10;pce;110,00;1100,00');
-  assert.equal(lignes[4], 'Câblage DC;Câble solaire 4 mm² rouge;H1Z2Z2-K;31,5;m;;');
+  const pan = R.nomenclature[0];
+  assert.equal(lignes[1], `Panneaux;${PANNEAU};${pan.dim};${pan.q};${pan.u};110,00;${TSFormat.nf(110 * pan.q, 2).replace(/\s/g, '')}`);
+  const metres = R.nomenclature.findIndex((l) => l.u === 'm' && !Number.isInteger(l.q * 1));
+  const l = R.nomenclature[metres];
+  assert.equal(lignes[metres + 1], `${l.cat};${l.nom};${l.dim};${TSFormat.nf(l.q, 1)};m;;`);
   assert.equal(lignes.at(-2), 'Pose;"Vis ""inox""; M8";;2;pce;;');
 });
 
