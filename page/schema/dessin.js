@@ -65,7 +65,7 @@ globalThis.TSUniDessin = (() => {
     const yC = y0 + 6 + 12 + 13 + 9 + 22;
     Y.convertisseur(f, cx, yC, '=', conv.sortie || '~');
     F.etiquette(f, { lignes: conv.lignes, gras: true, taille: 2.4, taille2: 2.1,
-      cands: [[cx + 9, yC + 7.5, 'start', 'mid'], [cx - 9, yC + 7.5, 'end', 'mid'], [cx + 9, yC, 'start', 'top']] });
+      cands: [[cx + 9, yC + 7.5, 'start', 'mid'], [cx - 9, yC + 7.5, 'end', 'mid'], [cx + 14, yC + 7.5, 'start', 'mid'], [cx + 9, yC, 'start', 'top']] });
     return yC + 15;
   }
 
@@ -348,8 +348,9 @@ globalThis.TSUniDessin = (() => {
       F.ligne(f, [[x, yQ + 30], [x, yQ + 37]], DC);
       Y.batterie(f, x, yQ + 37, DC);
       F.texte(f, x, yQ + 46.5, e.chimie, { taille: 1.8, ancre: 'middle' });
-      F.etiquette(f, { lignes: [`${e.q.rep} – ${e.q.txt}`], taille: 1.9, cands: [[x + 2.5, yQ + 8, 'start', 'mid'], [x - 4.5, yQ + 8, 'end', 'mid']] });
       const groupeEss = nEss < m.ess.length ? m.ess.length : 0;
+      const q = groupeEss ? `${e.q.rep}…${m.ess[groupeEss - 1].q.rep} – ${groupeEss} × ${e.q.txt}` : `${e.q.rep} – ${e.q.txt}`;
+      F.etiquette(f, { lignes: [q], taille: 1.9, cands: [[x + 2.5, yQ + 8, 'start', 'mid'], [x - 4.5, yQ + 8, 'end', 'mid']] });
       F.etiquette(f, { lignes: [groupeEss ? `ESS1…ESS${groupeEss}` : e.rep, groupeEss ? `${groupeEss} × ${e.nom}` : e.nom, `${nc(e.kwh)} kWh / ${nc(e.kw)} kW`],
         gras: true, taille: 2.2, taille2: 1.9, cands: [[x, yQ + 49, 'middle', 'top'], [x + 12, yQ + 30, 'start', 'mid']] });
     }

@@ -111,7 +111,7 @@ globalThis.TSIllustre = (() => {
       masses.push([x + 12, y + 34]);
       parts.push(boite(x, y, 130, 'Variateur solaire', [nom(R.ond)]));
       parts.push(ligne(x + 130, y + 28, x + 170, y + 28, C.ac));
-      parts.push(boite(x + 170, y, 130, 'Pompe immergée', [R.pompe ? nom(R.pompe) : '']));
+      parts.push(boite(x + 170, y, 130, 'Pompe immergée', [R.pompe ? String(R.pompe.nom || '') : '']));
       parts.push(boite(x + 170, y + 90, 130, 'Flotteur / capteur niveau'));
       parts.push(ligne(x + 235, y + 46, x + 235, y + 90, C.trait, { tirets: '4 3', l: 1.2 }));
     } else if (a === 'lampadaire') {

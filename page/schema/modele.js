@@ -259,10 +259,8 @@ globalThis.TSUniModele = (() => {
 
   // ---- protections --------------------------------------------------------------------------------------
 
-  /** Protection rows [designation, quantity, characteristic] from the results. */
+  /** Protection rows [designation, quantity, characteristic]: the bill of materials' "Protections" lines. */
   function protections(R) {
-    if (Array.isArray(R.protections)) return R.protections;
-    if (R.cables && Array.isArray(R.cables.protections)) return R.cables.protections;
     return (R.nomenclature || []).filter((l) => l && l.cat === 'Protections').map((l) => [l.nom, l.q, l.dim]);
   }
 
@@ -316,8 +314,11 @@ globalThis.TSUniModele = (() => {
 
     // PV fields and string cables
     const ch = R.chaines || {};
-    const nChamps = a === 'busdc' ? Math.max(1, Number(P.materiel && P.materiel.nReg) || Number(R.reg && R.reg.n) || 1) : nOnd;
-    const parts = repartir(Number(ch.nStr) || 0, nChamps);
+    const nChamps = a === 'busdc' ? Math.max(1, Number(P.materiel && P.materiel.nReg) || 1) : nOnd;
+    // the strings per inverter of the string plan, else shared out evenly
+    const parOnd = ch.plan && Array.isArray(ch.plan.parOnd) ? ch.plan.parOnd.map(Number) : [];
+    const parts = a !== 'busdc' && parOnd.length === nChamps && parOnd.reduce((x, y) => x + y, 0) === Number(ch.nStr)
+      ? parOnd : repartir(Number(ch.nStr) || 0, nChamps);
     const pW = Number(R.pan && R.pan.p) || 0;
     const sDC = Number(cables.dc && cables.dc.S) || 4;
     const cPV = cable('Chaînes PV', a === 'busdc' ? 'MPPT' : 'OND', `2 × ${nc(sDC)} mm² H1Z2Z2-K par chaîne`);

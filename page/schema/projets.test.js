@@ -168,7 +168,7 @@ test('the illustrated diagram: texts inside their boxes, PE drops on the earth l
   }
   const { P, R } = etatEssai('couplage-ac');
   const t = TSIllustre.svg(P, R);
-  for (const x of ['Boîtes de jonction DC', '2 × onduleur PV réseau', '2 × armoire de stockage', 'Jeu de barres TGBT', 'Disjoncteur général', 'Supervision']) {
+  for (const x of ['Boîtes de jonction DC', '9 × onduleur PV réseau', '6 × armoire de stockage', 'Jeu de barres TGBT', 'Disjoncteur général', 'Supervision']) {
     assert.ok(t.includes(x), x);
   }
 });
