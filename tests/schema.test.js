@@ -3,10 +3,8 @@
  * The single-line diagram end to end: the program started headless, its page in chromium, the diagram
  * block of the "Câblage et schémas" tab for the example project, its exports saved through the (scripted)
  * save dialog and read back by independent readers: an XML parser for the SVG, Debian's python3-ezdxf
- * for the DXF, poppler for the PDF. Then the page's SVG-to-DXF conversion on small drawings.
- *
- * A member of the results that the engine leaves empty for the example is taken from a hybrid house of
- * the same shape (tests fixture).
+ * for the DXF, poppler for the PDF. Then the page's SVG-to-DXF conversion on small drawings. The results
+ * are the engine's own for the example.
  */
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -15,7 +13,6 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { DOMParser } = require('@xmldom/xmldom');
 const { programmeAvecDialogues, attendreFichier } = require('./outils/dialogues');
-const projets = require('../page/schema/essai-projets.js');
 
 const PYTHON = '/usr/bin/python3'; // Debian's interpreter, with python3-ezdxf
 let prog;
@@ -34,21 +31,20 @@ after(async () => {
   if (environnement) await environnement.fermer();
 });
 
-/** The page on the cabling tab of the example, the fixture's results standing in for members the engine leaves empty. */
+/** The page on the cabling tab of the example. */
 async function pageCablage(nom) {
   const page = await navigateur.newPage();
   const erreurs = [];
   page.on('pageerror', (e) => erreurs.push(e.message));
   await page.goto(`http://127.0.0.1:${prog.port}/`);
   await page.evaluate(() => TSApp.pret);
-  await page.evaluate(({ R, nom: n }) => {
+  await page.evaluate(({ nom: n }) => {
     const { S } = TSApp;
-    for (const [cle, valeur] of Object.entries(R)) if (S.R[cle] == null) S.R[cle] = valeur;
     if (n) S.p.nom = n;
     S.p.date = '2026-12-15';
     S.tab = 'cablage';
     TSApp.render();
-  }, { R: projets.hybride().R, nom });
+  }, { nom });
   return { page, erreurs };
 }
 

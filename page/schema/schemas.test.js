@@ -2,12 +2,12 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { chargerScripts } = require('../shell/charger-essai.js');
-const projets = require('./essai-projets.js');
+const { etatEssai } = require('../shell/contrat-essai.js');
 
 chargerScripts('format.js', '../schema/police.js', '../schema/police-largeurs.js', '../schema/feuille.js', '../schema/dxf.js', '../schema/symboles.js', '../schema/modele.js',
   '../schema/dessin.js', '../schema/habillage.js', '../schema/uni.js', '../schema/svgdxf.js', '../schema/illustre.js', '../schema/schemas.js');
 const { DOMParser } = require('@xmldom/xmldom');
-const { TSSchemas, TSSvgDxf } = globalThis;
+const { TSSchemas, TSSvgDxf, TSUniModele } = globalThis;
 
 test('departures typed as "nom ; calibre"', () => {
   const cas = [
@@ -32,7 +32,7 @@ test('export file names keep no path separator nor control character', () => {
 });
 
 test('the diagram as the screens and the dossiers take it', () => {
-  const { P, R } = projets.hybride();
+  const { P, R } = etatEssai('hybride-groupe');
   assert.equal(TSSchemas.avec2D(P), true);
   assert.match(TSSchemas.unifilaire(P, R), /^<svg /);
   const dossier = TSSchemas.unifilaireDossier(P, R);
@@ -62,17 +62,19 @@ test('straight path data read into exact points', () => {
 });
 
 test('pumping and street lights always show the illustrated diagram; its texts are escaped', () => {
-  const { P, R } = projets.hybride();
+  const { P, R } = etatEssai('hybride-groupe');
+  const volts = `sectionneur ${Math.ceil(R.chaines.voc / 100) * 100} V DC`;
   const cas = [
     [{ ...P, systeme: 'pompage' }, ['Schéma unifilaire – système de pompage solaire', 'Variateur solaire', 'Pompe immergée', 'Flotteur / capteur niveau']],
     [{ ...P, systeme: 'lampadaire', uni: { pres: '2d' } }, ['Contrôleur MPPT', 'Batterie LiFePO4 12,8 V', 'Lampe LED']],
-    [{ ...P, uni: { pres: 'illustre' } }, ['Champ PV', 'Coffret DC', 'sectionneur 400 V DC', 'Onduleur hybride', 'Parc batteries', 'Inverseur de source (ATS)', 'Circuits délestés']],
+    [{ ...P, uni: { pres: 'illustre' } }, ['Champ PV', 'Coffret DC', volts, 'Onduleur hybride', 'Parc batteries', 'Inverseur de source (ATS)', 'Circuits délestés']],
     [{ ...P, systeme: 'reseau', uni: { pres: 'illustre' } }, ['Onduleur réseau', 'Tableau (TGBT)', 'Compteur SNEL']],
     [{ ...P, systeme: 'secours', uni: { pres: 'illustre' } }, ['Schéma unifilaire – système de secours (UPS)', 'bascule sans coupure']],
   ];
   for (const [projet, textes] of cas) {
     assert.equal(TSSchemas.avec2D(projet), false);
-    const svg = TSSchemas.unifilaire(projet, { ...R, ond: { ...R.ond, mod: '<i>x</i>' } });
+    R.ond.mod = '<i>x</i>';
+    const svg = TSSchemas.unifilaire(projet, R);
     const doc = new DOMParser().parseFromString(svg, 'image/svg+xml');
     assert.equal(doc.documentElement.getAttribute('viewBox'), '0 0 1000 520');
     assert.equal(doc.getElementsByTagName('i').length, 0);
@@ -82,15 +84,17 @@ test('pumping and street lights always show the illustrated diagram; its texts a
 });
 
 test('terminal-by-terminal wiring: strings shared out over the trackers, batteries, AC and earth', () => {
-  const { P, R } = projets.hybride();
-  R.chaines = { ...R.chaines, nStr: 4, parMppt: 2 };
+  const { P, R } = etatEssai('hybride-groupe');
+  const { parMppt } = R.chaines;
+  const S = TSUniModele.nc(R.cables.dc.S);
   const lignes = TSSchemas.cablage(P, R);
+  assert.equal(lignes.filter((l) => / \+$/.test(l[0]) && l[0].startsWith('Chaîne')).length, R.chaines.nStr);
   assert.deepEqual(lignes.slice(0, 2), [
-    ['Chaîne 1 +', 'Coffret DC – fusible/sectionneur MPPT 1 +', '4 mm² rouge', 'MC4'],
-    ['Chaîne 1 −', 'Coffret DC – MPPT 1 −', '4 mm² noir', 'MC4'],
+    ['Chaîne 1 +', 'Coffret DC – fusible/sectionneur MPPT 1 +', `${S} mm² rouge`, 'MC4'],
+    ['Chaîne 1 −', 'Coffret DC – MPPT 1 −', `${S} mm² noir`, 'MC4'],
   ]);
-  assert.equal(lignes[4][1], 'Coffret DC – fusible/sectionneur MPPT 2 +', 'string 3 goes to the second tracker');
-  assert.ok(lignes.some((l) => l[0] === 'Parc batteries +' && l[3] === 'via fusible 200 A'));
+  assert.equal(lignes[2 * parMppt][1], 'Coffret DC – fusible/sectionneur MPPT 2 +', 'the next string goes to the second tracker');
+  assert.ok(lignes.some((l) => l[0] === 'Parc batteries +' && l[3] === `via fusible ${R.cables.bat.fusible} A`));
   assert.ok(lignes.some((l) => l[3] === 'ne jamais relier AC IN et AC OUT'));
   assert.deepEqual(lignes.at(-1), ['Masses (cadres, rails, coffrets)', 'Barrette de terre', '6 / 16 mm² vert-jaune', 'liaison équipotentielle']);
 });

@@ -3,7 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { DOMParser } = require('@xmldom/xmldom');
 const { chargerScripts } = require('../shell/charger-essai.js');
-const projets = require('./essai-projets.js');
+const { etatEssai } = require('../shell/contrat-essai.js');
 
 chargerScripts('format.js', '../schema/police.js', '../schema/police-largeurs.js', '../schema/feuille.js', '../schema/dxf.js', '../schema/symboles.js', '../schema/modele.js',
   '../schema/dessin.js', '../schema/habillage.js', '../schema/uni.js');
@@ -100,14 +100,14 @@ test('missing data stop the drawing and are listed, escaped, in the block', () =
 
 test('each architecture draws a sheet whose SVG is well-formed XML and shows its equipment, with no overlapping text', () => {
   const cas = [
-    ['hybride', 'A3', ['PV1 – 7,2 kWc', '2 chaînes × 8 modules', 'Parafoudre DC T2', 'Sect. DC', 'OND1', 'Q1 – 2P 40 A courbe C', 'BAT1',
-      '1 en série × 2 en parallèle – Deye SE-G5.1 Pro', 'S1 – Réseau SNEL', 'S2 – GE1', 'ATS1 – 2P 40 A', 'Parafoudre AC', 'KMD – contacteur de délestage',
-      'Circuits délestés (non secourus)', 'Contact sec démarrage GE', 'MET', 'TABLEAU DES CÂBLES – U1000 R2V / H1Z2Z2-K', 'VDR-VLH-S1-UNI-01']],
-    ['reseau', 'A3', ['PV1 – 24,3 kWc', 'PV2 – 16,2 kWc', 'OND2', 'S1 – Réseau SNEL', 'Compteur intelligent DTSU666-H + TC', 'SmartLogger3000', 'FusionSolar']],
-    ['busdc', null, ['MPPT1', 'MPPT2', 'Bus DC 51,2 V', 'OND1', 'BAT1', 'Cerbo GX', 'VRM']],
+    ['hybride-groupe', 'A3', ['PV1 – 18,9 kWc', 'PV2 – 12,6 kWc', 'Parafoudre DC T2', 'Sect. DC', 'OND1', 'OND2', 'Q1 – 4P 40 A courbe C', 'BAT1',
+      'S1 – Réseau SNEL', 'S2 – GE1', 'ATS1 – 4P 80 A', 'Q0 – Général 4P 80 A', 'Parafoudre AC', 'KMD – contacteur de délestage',
+      'Circuits délestés (non secourus)', 'Contact sec démarrage GE', 'MET', 'TABLEAU DES CÂBLES – U1000 R2V / H1Z2Z2-K', 'VDR-CAH-S1-UNI-01']],
+    ['reseau-residentiel', 'A3', ['PV1 – 7,2 kWc', 'OND1', 'S1 – Réseau SNEL', 'Compteur intelligent DTSU666-H + TC', 'SmartLogger3000', 'FusionSolar']],
+    ['bus-dc', null, ['MPPT1', 'Bus DC 51,2 V', 'OND1', 'BAT1', 'Cerbo GX', 'VRM']],
   ];
   for (const [nom, format, textes] of cas) {
-    const { P, R } = projets[nom]();
+    const { P, R } = etatEssai(nom);
     const r = TSUni.generer(P, R, OPTIONS);
     assert.equal(r.ok, true, nom);
     assert.deepEqual(r.conflits, [], nom);
@@ -119,18 +119,20 @@ test('each architecture draws a sheet whose SVG is well-formed XML and shows its
 });
 
 test('the same project gives the same SVG and DXF twice', () => {
-  const { P, R } = projets.hybride();
+  const { P, R } = etatEssai('hybride-groupe');
   const a = TSUni.generer(P, R, OPTIONS);
-  const b = TSUni.generer(structuredClone(P), structuredClone(R), OPTIONS);
+  const { P: P2, R: R2 } = etatEssai('hybride-groupe');
+  const b = TSUni.generer(P2, R2, OPTIONS);
   assert.equal(a.svg, b.svg);
   assert.equal(TSUni.dxf(a.feuille), TSUni.dxf(b.feuille));
 });
 
 test('names typed by the user enter the SVG as text only', () => {
-  const { P, R } = projets.hybride();
+  const { P, R } = etatEssai('hybride-groupe');
   P.nom = '<b>x</b>';
   P.adresse = '"><script>alert(1)</script>';
-  R.ond.mod = 'X&Y <i>';
+  const ond = R.ond.unite || R.ond;
+  ond.mod = 'X&Y <i>';
   const r = TSUni.generer(P, R, { ...OPTIONS, ent: { nom: '<img src=x onerror=1>', logo: 'javascript:alert(1)' } });
   const { doc, tout } = lireSvg(r.svg);
   assert.equal(doc.getElementsByTagName('b').length, 0);
@@ -138,32 +140,30 @@ test('names typed by the user enter the SVG as text only', () => {
   assert.equal(doc.getElementsByTagName('image').length, 0, 'a logo that is not a picture data URL is not drawn');
   assert.ok(tout.includes('Projet : <b>x</b>'));
   assert.ok(tout.includes('<img src=x onerror=1>'));
-  assert.ok(tout.includes('Deye X&Y <i>'));
+  assert.ok(tout.includes(`${ond.fab} X&Y <i>`));
 });
 
 test('the automatic format moves to A2 when A3 has conflicts; a chosen format is kept', () => {
-  const { P, R } = projets.reseau();
-  P.materiel.nOnd = 7;
-  R.chaines.nStr = 14;
+  const { P, R } = etatEssai('sept-onduleurs');
   const auto = TSUni.generer(P, R, OPTIONS);
   assert.equal(auto.format, 'A2', 'seven inverters do not fit side by side on A3');
   const a3 = TSUni.generer(P, R, { ...OPTIONS, format: 'A3' });
   assert.equal(a3.format, 'A3');
   const { tout } = lireSvg(a3.svg);
-  assert.ok(tout.includes('OND1…OND7') && tout.includes('7 × Huawei SUN2000-20KTL-M3'), 'on A3 they collapse into one grouped column');
+  const unite = R.ond.unite;
+  assert.ok(tout.includes('OND1…OND7') && tout.includes(`7 × ${unite.fab} ${unite.mod}`), 'on A3 they collapse into one grouped column');
 });
 
 test('more inverters than strings: the extra inverters are drawn without a PV field', () => {
-  const { P, R } = projets.reseau();
-  R.chaines.nStr = 1;
+  const { P, R } = etatEssai('quatre-hybrides');
   const r = TSUni.generer(P, R, OPTIONS);
   const { tout } = lireSvg(r.svg);
   assert.ok(tout.includes('Sans champ PV'));
-  assert.ok(!tout.includes('PV2'));
+  assert.ok(tout.includes('PV2 – ') && !tout.includes('PV3'));
 });
 
 test('DXF of the sheet: R12 header, layers, line types, ASCII texts, Y flipped at the print factor', () => {
-  const { P, R } = projets.hybride();
+  const { P, R } = etatEssai('hybride-groupe');
   P.nom = 'Élévation à 25 °C';
   const r = TSUni.generer(P, R, { ...OPTIONS, format: 'A2' });
   const dxf = TSUni.dxf(r.feuille);
@@ -195,7 +195,7 @@ test('labels: split variants at the space nearest the middle, a trailing dash dr
 });
 
 test('sources and transfer switches of the cascade: a grid and two generators behind two switches', () => {
-  const { P, R } = projets.hybride();
+  const { P, R } = etatEssai('hybride-groupe');
   R.cables.cascade = {
     sources: [{ ref: 'S1', nom: 'SNEL', type: 'reseau', kva: 20, I: 87 }, { ref: 'S2', nom: 'Groupe 1', type: 'groupe', kva: 20, I: 87 },
       { ref: 'S3', nom: 'Groupe 2', type: 'groupe', kva: 10, I: 43, hyp: true }],
@@ -206,9 +206,9 @@ test('sources and transfer switches of the cascade: a grid and two generators be
   const r = TSUni.generer(P, R, OPTIONS);
   assert.deepEqual(r.conflits, []);
   const { tout } = lireSvg(r.svg);
-  for (const t of ['S1 – Réseau SNEL', 'S2 – GE1', 'S3 – GE2', 'ATS1 – 2P 100 A', 'ATS2 – 2P 100 A', 'Q0 – Général 2P 100 A', '(hypothèse)', 'ATS2 → Q0 → OND (entrée AC)']) {
+  for (const t of ['S1 – Réseau SNEL', 'S2 – GE1', 'S3 – GE2', 'ATS1 – 4P 100 A', 'ATS2 – 4P 100 A', 'Q0 – Général 4P 100 A', '(hypothèse)', 'ATS2 → Q0 → OND (entrée AC)']) {
     assert.ok(tout.includes(t), `« ${t} »`);
   }
   assert.match(r.modele.titre, /\+ RÉSEAU SNEL \+ 2 GROUPE\(S\)$/);
-  assert.equal(r.modele.resume, 'PV 7,2 kWc / batteries 10,2 kWh / Réseau SNEL + 2 GE');
+  assert.match(r.modele.resume, /^PV 31,5 kWc \/ batteries [\d,]+ kWh \/ Réseau SNEL \+ 2 GE$/);
 });
