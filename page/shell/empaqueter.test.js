@@ -89,7 +89,12 @@ test('"</script", "<!--" and "</style" inside inputs cannot end their element, a
   const [avantStyles, styles, apresStyles] = page.split(/<style>|<\/style>/);
   assert.doesNotMatch(styles, /<\/style/i);
   const horsStyles = avantStyles + apresStyles; // inside <style> only "</style" counts
-  assert.equal(horsStyles.match(/<\/script/gi).length, 4, 'only the element ends: engine, version and two scripts');
+  assert.equal(horsStyles.match(/<\/script/gi).length, 6, "only the element ends: engine, the diagrams' two font files, version and two scripts");
+  const { DOSSIER_POLICES, FICHIERS } = require('../../tools/police.js');
+  for (const [id, fichier] of [['police-reguliere', FICHIERS.regulier], ['police-grasse', FICHIERS.gras]]) {
+    const b64 = new RegExp(`<script type="application/octet-stream" id="${id}">([^<]*)</script>`).exec(page)[1];
+    assert.ok(Buffer.from(b64, 'base64').equals(fs.readFileSync(path.join(DOSSIER_POLICES, fichier))), `${id} : the font file itself`);
+  }
   assert.equal(horsStyles.match(/<meta http-equiv="Content-Security-Policy"/g).length, 1);
   for (const { texte } of scripts) assert.doesNotMatch(texte, /<!--/);
 
