@@ -98,7 +98,7 @@ globalThis.TSIllustre = (() => {
     const masses = [];
     if (a !== 'pompage' && a !== 'lampadaire' && R.cables && R.cables.ess) return svgCouplageAC(P, R);
     if (!sansPanneaux) {
-      masses.push([x + 12, y + 46], [x + 172, y + 58]);
+      masses.push([x + 118, y + 46], [x + 172, y + 58]); // the field's drop clear of the earth bar
       parts.push(boite(x, y, 130, 'Champ PV', [`${ch.nPan || 0} × ${nom(R.pan) || 'panneau'}`, `${ch.nStr || 0} chaîne(s) de ${ch.ns || 0}`]));
       parts.push(dc(x + 130, x + 160, y + 28));
       x += 160;
@@ -199,7 +199,7 @@ globalThis.TSIllustre = (() => {
     parts.push(boite(180, y, 130, 'Boîtes de jonction DC', [`sectionneur ${tensionSectionneur(R)}`, 'parafoudre DC T2']));
     parts.push(dc(310, 340, y + 28));
     parts.push(boite(340, y, 150, `${nOnd} × onduleur PV réseau`, [nom(unite), `${nc((Number(unite.pac) || 0) / 1000)} kW chacun`]));
-    masses.push([32, y + 46], [192, y + 46], [352, y + 46]);
+    masses.push([138, y + 46], [192, y + 46], [352, y + 46]);
     parts.push(ligne(415, y + 46, 415, yBus, C.ac));
     parts.push(ligne(330, yBus, 900, yBus, C.ac, { l: 5 }), texte(335, yBus - 8, 'Jeu de barres TGBT', { ancre: 'start', gras: true, couleur: C.ac }));
     parts.push(ligne(560, yBus, 560, yBus + 50, C.ac));

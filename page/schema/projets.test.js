@@ -165,6 +165,7 @@ test('the illustrated diagram: texts inside their boxes, PE drops on the earth l
     assert.equal(ligne.getAttribute('x1'), '110', `${nom} : la ligne PE part de la barrette de terre`);
     const descentes = pe.filter((l) => l.getAttribute('x1') === l.getAttribute('x2') && l.getAttribute('y2') === '440');
     assert.ok(descentes.length >= 3, `${nom} : masses reliées`);
+    for (const d of descentes) assert.ok(Number(d.getAttribute('x1')) > 110, `${nom} : descente hors de la barrette de terre`);
   }
   const { P, R } = etatEssai('couplage-ac');
   const t = TSIllustre.svg(P, R);
