@@ -169,6 +169,12 @@ TEST(Cables, OnduleursReseauTriphases) {
   EXPECT_EQ(c["ac"]["calibre"], 200);
   EXPECT_EQ(c["ac"]["calT"], 400);
   EXPECT_TRUE(champ(c, "bat").is_null());
+  // A site that draws more than the plant gives: the main breaker and the busbar carry the load
+  // (300 kW × 1.25 ÷ 692.8 V = 541 A, × 1.1 → 630 A).
+  const Json usine = {{"besoins", Json::array({{{"w", 300000}, {"h", 5}, {"qte", 1}}})}};
+  const Json cu = cables(usine, chaines(20, 2, 20), nullptr, m);
+  EXPECT_EQ(cu["ac"]["calT"], 630);
+  EXPECT_EQ(cu["ac"]["barre"], 630);
   const Json p = protections(Json::object(), chaines(20, 2, 20), c, m);
   std::vector<std::string> noms;
   for (const Json& r : p) noms.push_back(r[0].get<std::string>());
@@ -192,8 +198,10 @@ TEST(Cables, ArmoiresDeStockage) {
   const Json c = cables(P, nullptr, nullptr, m);
   EXPECT_EQ(c["ess"]["calibre"], 200);
   EXPECT_EQ(c["ess"]["n"], 2);
-  EXPECT_EQ(c["ac"]["calT"], 20);
-  EXPECT_EQ(c["ac"]["barre"], calibre(1.1 * (100000 / (400 * 1.732) + 2 * 1.1 * 155.9)));
+  // The main breaker passes what the plant exports, not only the site's 10 kW load.
+  const double sources = 100000 / (400 * 1.732) + 2 * 1.1 * 155.9;
+  EXPECT_EQ(c["ac"]["calT"], calibre(1.1 * sources));
+  EXPECT_EQ(c["ac"]["barre"], calibre(1.1 * sources));
   EXPECT_EQ(c["lignes"][0][4], "disjoncteur 200 A 4P par armoire");
   const Json p = protections(P, nullptr, c, m);
   EXPECT_EQ(p[p.size() - 2], Json::parse(R"j(["Disjoncteur départ armoire ESS (PCS) 4P", 2, "200 A"])j"));

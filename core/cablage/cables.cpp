@@ -160,12 +160,11 @@ void coteAlternatif(Contexte& x, double iArmoires, bool armoires) {
   const double cal = calibre(std::max(10.0, 1.1 * iac));
   const Conducteur c = sectionPour(cal, 2, x.l.ac, u, k);
   const double itot = iac * x.m.nOnd + iArmoires;
-  double calT = calibre(std::max(16.0, 1.1 * itot));
-  const double barre = calT;
-  if (armoires) {
-    const double iSite = dim::besoins(x.projet).Psimult * 1.25 / (tri ? u * K_TRI : u);
-    calT = calibre(std::max(16.0, 1.1 * iSite));
-  }
+  // The main breaker carries the larger of the sources' output (what the plant exports passes through it)
+  // and the site's load; the busbar takes at least the main breaker.
+  const double iSite = dim::besoins(x.projet).Psimult * 1.25 / (tri ? u * K_TRI : u);
+  const double calT = calibre(std::max(16.0, 1.1 * std::max(itot, iSite)));
+  const double barre = std::max(calT, calibre(std::max(16.0, 1.1 * itot)));
   const Conducteur cT = sectionPour(calT, 2, x.l.tgbt, u, k);
   const bool rcmu = estOnduleurReseau(o) || cal > 63;
   x.lignes.push_back(ligne("Onduleur → tableau" + fois(x.m.nOnd), texteCable(c, tri ? "5G" : "3G"), metres(x.l.ac),
@@ -177,9 +176,8 @@ void coteAlternatif(Contexte& x, double iArmoires, bool armoires) {
     x.lignes.push_back(ligne("Tableau général (TGBT) → distribution",
                              std::string(tri ? "4" : "2") + " conducteurs de " + texteCable(cT) + " + PE",
                              metres(x.l.tgbt), pourcent(cT.du),
-                             "disjoncteur général " + nf0(calT) + " A " + poles +
-                                 (armoires ? " (charge de l'agence ; jeu de barres " + nf0(barre) + " A pour les sources)"
-                                           : " (" + nf0(itot) + " A)")));
+                             "disjoncteur général " + nf0(calT) + " A " + poles + " (" + nf0(std::max(itot, iSite)) + " A)" +
+                                 (armoires ? " ; jeu de barres " + nf0(barre) + " A pour les sources" : "")));
   }
   x.R["ac"] = {{"S", c.S},       {"n", c.n},         {"L", x.l.ac},   {"I", iac},   {"du", c.du},
                {"calibre", cal}, {"tri", tri},       {"nOnd", x.m.nOnd}, {"Itot", itot}, {"calT", calT},
