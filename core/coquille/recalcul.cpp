@@ -1,6 +1,7 @@
 #include "coquille/recalcul.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "dim/besoins.h"
 #include "dim/chaines.h"
 #include "dim/equipement.h"
+#include "dim/pompe.h"
 #include "dim/proposition.h"
 #include "cablage/etape.h"
 #include "jour/etape.h"
@@ -16,6 +18,7 @@
 #include "moteur/moteur.h"
 #include "scene/calepinage.h"
 #include "scene/etude.h"
+#include "scene/projet.h"
 
 namespace tessaro::coquille {
 
@@ -81,9 +84,36 @@ void poseEtToit(const Json& projet, Recalcul& r) {
   accorderPoseEtToit(r.sections["batiment"], r.sections["champ"], r.toasts);
 }
 
-// Seams of stage 5 for the systems sized by their own quick calculation (pumping, street lights).
-void dimensionnerPompage(const Json& projet, Recalcul& r) {
-  Json pomp = jour::versJson(jour::pompage(projet, dim::psh(champ(projet, "meteo"))));
+// Stage 5 for pumping: the pumping sizing, then its drive, panel and count (no battery) written into the
+// equipment and the field. The sizing's record gains the flag of a drive smaller than the pump and, when
+// the drive cannot take the whole array, the array it takes.
+void dimensionnerPompage(const Json& projet, Etat& e, Recalcul& r) {
+  const dim::HeuresSoleil H = dim::psh(champ(projet, "meteo"));
+  const jour::Pompage sizing = jour::pompage(projet, H);
+  Json pomp = jour::versJson(sizing);
+  if (regler(projet, r, {"materiel", "champ"})) {
+    Json& m = r.sections["materiel"];
+    const dim::PropositionPompage pp =
+        dim::proposerPompage({projet, m, e.tsdata, e.B, H}, sizing.kwc, nombre(champ(sizing.pompe, "kw"), 0));
+    pomp["variateurPetit"] = pp.variateurPetit;
+    if (pp.kwcLimite) {
+      pomp["kwcLimite"] = *pp.kwcLimite;
+      pomp["txt"] = std::string(texte(pomp["txt"])) + pp.texteLimite;
+    }
+    e.prop = pp.p;
+    e.propose = true;
+    e.nPan = pp.p.nPan;
+    r.R["prop"] = dim::versJson(e.prop);
+    const dim::Choix cPan = dim::choixDu(m, "pan"), cOnd = dim::choixDu(m, "ond");
+    if (cPan != dim::Choix::Manuel) r.sections["champ"]["n"] = 0;
+    if (cPan == dim::Choix::Auto && pp.p.panneau) m["panneau"] = champ(*pp.p.panneau, "id");
+    if (cOnd == dim::Choix::Auto && pp.p.onduleur) m["onduleur"] = champ(*pp.p.onduleur, "id");
+    if (cOnd != dim::Choix::Manuel) m["nOnd"] = 1;
+    m["regulateur"] = nullptr;
+    m["batterie"] = nullptr;
+    m["nbS"] = 0;
+    m["nbP"] = 0;
+  }
   r.R["pompe"] = pomp["pompe"];
   r.R["pomp"] = std::move(pomp);
 }
@@ -152,7 +182,10 @@ void appliquerProposition(const dim::Proposition& p, Json& m, Json& champPV, Eta
 // Stage 5: sizing of the system.
 void dimensionner(const Json& projet, Etat& e, Recalcul& r) {
   const std::string_view systeme = texte(champ(projet, "systeme"));
-  if (systeme == "pompage") dimensionnerPompage(projet, r);
+  if (systeme == "pompage") {
+    dimensionnerPompage(projet, e, r);
+    return;
+  }
   if (systeme == "lampadaire") {
     dimensionnerLampadaire(projet, r);
     return;
@@ -190,14 +223,75 @@ void chaines(const Json& projet, Etat& e, Recalcul& r) {
   r.R["chaines"] = c.json;
 }
 
-// Stage 7: the panel layout of the panels the strings wire (else the proposal's, else the imposed count).
-void calepinage(const Json& vue, Etat& e, Recalcul& r) {
+int places(const scene::Calepinage& c) { return static_cast<int>(c.panneaux.size()); }
+
+// Whether the building or plot grows to take the panels: `batiment.tailleAuto` "auto" (or true); unset, only
+// for a ground field.
+bool tailleAuto(const Json& vue) {
+  const Json& b = champ(vue, "batiment");
+  const Json& t = champ(b, "tailleAuto");
+  if (t.is_null()) return texte(champ(b, "toit")) == "sol";
+  return t.is_boolean() ? booleen(t, false) : texte(t) == "auto";
+}
+
+// The surface grows in both directions, at most 12 times while it is shorter than 500 m, by
+// √(wanted ÷ placed) × 1.04 clamped to [1.05, 3], in half-metre steps; the settled building keeps the size.
+scene::Calepinage agrandir(const Json& projet, Json& vue, Recalcul& r, int voulu, const Json& pan, const Json& tsdata,
+                           scene::Calepinage c) {
+  if (!champ(vue, "batiment").is_object()) return c;
+  const scene::Batiment avant = scene::lireBatiment(vue);
+  double L = avant.L, l = avant.l;
+  for (int essai = 0; essai < 12 && places(c) < voulu && L < 500; ++essai) {
+    const double k = std::clamp(std::sqrt(voulu / std::max(1.0, static_cast<double>(places(c)))) * 1.04, 1.05, 3.0);
+    L = std::ceil(L * k * 2) / 2;
+    l = std::ceil(l * k * 2) / 2;
+    vue["batiment"]["L"] = L;
+    vue["batiment"]["l"] = l;
+    c = scene::calepinage(vue, voulu, pan, tsdata);
+  }
+  if (L == avant.L && l == avant.l) return c;
+  if (regler(projet, r, {"batiment"})) {
+    r.sections["batiment"]["L"] = L;
+    r.sections["batiment"]["l"] = l;
+  }
+  r.R["notes"].push_back(std::string(avant.estSol() ? "Terrain agrandi" : "Surface agrandie") +
+                         " automatiquement de " + dim::nfx(avant.L, 1) + " × " + dim::nfx(avant.l, 1) + " m à " +
+                         dim::nfx(L, 1) + " × " + dim::nfx(l, 1) + " m pour poser les " + std::to_string(voulu) +
+                         " panneaux (repassez « Taille de la surface » en Manuelle pour la fixer vous-même).");
+  return c;
+}
+
+// The surface holds fewer panels than the strings wire: the strings are redone for the panels placed (never
+// more), the layout follows the panels they wire, and the proposal is cut to them.
+void limiterAuxPanneauxPoses(const Json& projet, const Json& vue, Etat& e, Recalcul& r, int voulu,
+                             scene::Calepinage& c) {
+  const int pose = places(c);
+  r.R["notes"].push_back("La toiture ne reçoit que " + std::to_string(pose) + " panneaux sur " + std::to_string(voulu) +
+                         " : agrandissez la surface, changez de face, posez au sol ou prenez des panneaux plus puissants.");
+  const Json& m = section(projet, r, "materiel");
+  r.R["chaines"] = dim::chaines(projet, dim::equipementDuMateriel(m, e.tsdata), pose, true).json;
+  const int cables = static_cast<int>(dim::num(r.R["chaines"], "nPan"));
+  if (cables > 0 && cables < pose) c = scene::calepinage(vue, cables, r.R["pan"], e.tsdata);
+  e.nPan = std::min(pose, cables > 0 ? cables : pose);
+  Json& prop = r.R["prop"];
+  if (prop.is_object()) {
+    prop["nPan"] = e.nPan;
+    prop["kwc"] = e.nPan * dim::num(r.R["pan"], "p") / 1000;
+  }
+}
+
+// Stage 7: the panel layout of the panels the strings wire (else the proposal's, else the imposed count);
+// a surface too small grows when its size is automatic, else the array is cut to what it holds.
+void calepinage(const Json& projet, Json& vue, Etat& e, Recalcul& r) {
   const Json& pan = r.R["pan"];
   if (!pan.is_object()) return;
   int n = static_cast<int>(dim::num(r.R["chaines"], "nPan"));
   if (n <= 0) n = e.nPan;
   if (n <= 0) return;
-  r.R["calepinage"] = scene::ecrireCalepinage(scene::calepinage(vue, n, pan, e.tsdata), pan);
+  scene::Calepinage c = scene::calepinage(vue, n, pan, e.tsdata);
+  if (places(c) < n && tailleAuto(vue)) c = agrandir(projet, vue, r, n, pan, e.tsdata, std::move(c));
+  if (places(c) < n && dim::num(r.R["chaines"], "nPan") > 0) limiterAuxPanneauxPoses(projet, vue, e, r, n, c);
+  r.R["calepinage"] = scene::ecrireCalepinage(c, pan);
 }
 
 // Stage 7: cables, protections and the bill of materials.
@@ -297,8 +391,8 @@ Recalcul recalculer(const Json& projet, const OptionsRecalcul& options) {
   dimensionner(projet, e, r);
   equipementChoisi(projet, e, r);
   chaines(projet, e, r);
-  const Json vue = vueDuProjet(projet, r.sections);
-  calepinage(vue, e, r);
+  Json vue = vueDuProjet(projet, r.sections);
+  calepinage(projet, vue, e, r);
   cablesEtNomenclature(vue, r);
   const Json ombre = etudeOmbrage(vue, options, r);
   joursTypes(vue, options, r);

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
 #include "appel/appel.h"
 
 namespace tessaro::coquille {
@@ -75,6 +79,109 @@ TEST(Recalcul, EntreeDeLaTableRendSectionsResultatsEtMessages) {
   EXPECT_FALSE(estErreur(appelJson("TSApp.recalculer", "[{}]")));
   EXPECT_EQ(texte(champ(appelJson("TSApp.recalculer", "[[1]]"), "erreur")),
             "TSApp.recalculer : l'argument 1 (P) doit être un objet");
+}
+
+Json exemple() {
+  std::string chemin(__FILE__);
+  chemin = chemin.substr(0, chemin.rfind("/core/")) + "/tests/donnees/exemple.tsolar";
+  std::ifstream f(chemin);
+  return analyserJson(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+}
+
+bool contientNote(const Json& notes, const std::string& debut) {
+  for (const Json& n : notes)
+    if (texte(n).rfind(debut, 0) == 0) return true;
+  return false;
+}
+
+// The panel count each consumer of the results reads: the layout, the strings, the bill of materials,
+// the proposal and the engine's array (kWp ÷ panel power).
+struct Comptes {
+  int poses, chaines, nomenclature, proposition, moteur;
+};
+Comptes comptes(Json R) {  // a copy: a missing member reads as null
+  int nomenclature = 0;
+  for (const Json& l : R["nomenclature"])
+    if (texte(l["cat"]) == "Panneaux") nomenclature += static_cast<int>(nombre(l["q"], 0));
+  const double p = nombre(R["pan"]["p"], 1);
+  return {static_cast<int>(R["calepinage"]["panneaux"].size()), static_cast<int>(nombre(R["chaines"]["nPan"], -1)),
+          nomenclature, static_cast<int>(nombre(R["prop"]["nPan"], -1)),
+          static_cast<int>(std::lround(nombre(R["moteur"]["prod"]["kwc"], -1) * 1000 / p))};
+}
+
+// A roof that holds fewer panels than the strings wire: the strings, the bill of materials, the proposal
+// and the engine all use the panels placed, and the note says so.
+TEST(Recalcul, LeChampSeLimiteAuxPanneauxPoses) {
+  const struct {
+    double kwcImpose;
+    int voulus;
+  } cas[] = {{0, 14}, {30, 68}};
+  for (const auto& c : cas) {
+    Json projet = exemple();
+    ASSERT_TRUE(projet.is_object());
+    projet["champ"]["face"] = "sud";
+    if (c.kwcImpose > 0) projet["kwcImpose"] = c.kwcImpose;
+    const Recalcul r = recalculer(projet, {});
+    const Comptes n = comptes(r.R);
+    SCOPED_TRACE(c.kwcImpose);
+    EXPECT_GT(n.poses, 0);
+    EXPECT_LT(n.poses, c.voulus);
+    EXPECT_EQ(n.chaines, n.poses);
+    EXPECT_EQ(n.nomenclature, n.poses);
+    EXPECT_EQ(n.proposition, n.poses);
+    EXPECT_EQ(n.moteur, n.poses);
+    EXPECT_NEAR(nombre(r.R["prop"]["kwc"], 0), n.poses * nombre(r.R["pan"]["p"], 0) / 1000, 1e-9);
+    EXPECT_EQ(r.R["chaines"]["erreurs"], Json::array()) << r.R["chaines"].dump();
+    EXPECT_TRUE(contientNote(r.R["notes"], "La toiture ne reçoit que " + std::to_string(n.poses) + " panneaux sur " +
+                                               std::to_string(c.voulus) + " : agrandissez la surface"))
+        << r.R["notes"].dump();
+  }
+}
+
+// A ground field whose size is automatic grows until every panel is placed.
+TEST(Recalcul, LeTerrainSAgranditPourPoserToutLeChamp) {
+  Json projet = exemple();
+  ASSERT_TRUE(projet.is_object());
+  projet["batiment"] = {{"toit", "sol"}, {"L", 6}, {"l", 4}};
+  projet["champ"]["pose"] = "sol";
+  projet["kwcImpose"] = 30;
+  const Recalcul r = recalculer(projet, {});
+  const Comptes n = comptes(r.R);
+  EXPECT_GE(n.poses, 60);
+  EXPECT_EQ(n.chaines, n.poses);
+  EXPECT_EQ(n.nomenclature, n.poses);
+  EXPECT_EQ(n.moteur, n.poses);
+  EXPECT_GT(nombre(r.sections["batiment"]["L"], 0), 6);
+  EXPECT_TRUE(contientNote(r.R["notes"], "Terrain agrandi automatiquement de 6,0 × 4,0 m à ")) << r.R["notes"].dump();
+  EXPECT_FALSE(contientNote(r.R["notes"], "La toiture ne reçoit que"));
+}
+
+// Solar pumping: the drive, panels and strings of the pumping sizing, the engine's pumping year, and the
+// flag of a drive smaller than the pump.
+TEST(Recalcul, LePompageEstDimensionneJusquAuMoteur) {
+  Json projet = exemple();
+  ASSERT_TRUE(projet.is_object());
+  projet["systeme"] = "pompage";
+  projet["besoins"] = Json::array();
+  Recalcul r = recalculer(projet, {});  // not const: a missing member reads as null
+  EXPECT_EQ(r.R["prop"]["onduleur"], "gen-vfd2k2");
+  EXPECT_GT(nombre(r.R["prop"]["nPan"], 0), 0);
+  EXPECT_TRUE(r.R["prop"]["batterie"].is_null());
+  EXPECT_EQ(r.sections["materiel"]["onduleur"], "gen-vfd2k2");
+  EXPECT_TRUE(r.sections["materiel"]["batterie"].is_null());
+  EXPECT_EQ(r.R["chaines"]["erreurs"], Json::array()) << r.R["chaines"].dump();
+  const Comptes n = comptes(r.R);
+  EXPECT_EQ(n.chaines, n.poses);
+  EXPECT_EQ(n.moteur, n.poses);
+  EXPECT_GE(n.chaines * nombre(r.R["pan"]["p"], 0) / 1000, nombre(r.R["pomp"]["kwc"], 0) - 1e-9);
+  EXPECT_TRUE(r.R["moteur"]["pomp"].is_object()) << r.R["moteur"].dump().substr(0, 400);
+  EXPECT_GT(nombre(r.R["moteur"]["pomp"]["t"]["pompe"], 0), 0);
+  EXPECT_EQ(r.R["pomp"]["variateurPetit"], false);
+
+  projet["pompage"] = {{"q", 60}, {"hmt", 45}};  // 5,5 kW pump on the 2,2 kW drive
+  Recalcul grand = recalculer(projet, {});
+  EXPECT_EQ(grand.R["pompe"]["kw"], 5.5);
+  EXPECT_EQ(grand.R["pomp"]["variateurPetit"], true);
 }
 
 // The later stages read the settled sections over the project's own; the hourly weather stays behind.

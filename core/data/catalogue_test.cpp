@@ -48,8 +48,13 @@ TEST(Catalogue, NombresParGenre) {
   std::map<std::string, int> genres, chimies;
   for (const Json& o : champ(catalogue(), "ONDULEURS")) ++genres[std::string(texte(champ(o, "kind")))];
   for (const Json& b : champ(catalogue(), "BATTERIES")) ++chimies[std::string(texte(champ(b, "chimie")))];
+  // Grid inverters: 11 three-phase and 7 small single-phase ones (1.5 to 5 kW).
   EXPECT_EQ(genres, (std::map<std::string, int>{
-                        {"hybride", 48}, {"autonome", 20}, {"chargeur", 17}, {"reseau", 11}, {"pompe", 1}}));
+                        {"hybride", 48}, {"autonome", 20}, {"chargeur", 17}, {"reseau", 18}, {"pompe", 1}}));
+  int monophasesReseau = 0;
+  for (const Json& o : champ(catalogue(), "ONDULEURS"))
+    if (texte(champ(o, "kind")) == "reseau" && nombre(champ(o, "ph"), 0) == 1 && nombre(champ(o, "pac"), 0) <= 5000) ++monophasesReseau;
+  EXPECT_EQ(monophasesReseau, 7);
   EXPECT_EQ(chimies, (std::map<std::string, int>{{"LFP", 89}, {"GEL", 13}, {"AGM", 1}, {"OPzS", 1}}));
 }
 

@@ -106,7 +106,28 @@ void ajouter(ResultatChaines& r, CodeChaines c, std::string t) { r.erreurs.push_
 
 // Step of the exact method: length of B4, strings, growth of the length when the units are at their
 // parallel maximum, "too many strings" when the inputs still lack.
-void methodeExacte(const Json& projet, const Equipement& e, const FicheModule& fm, int nPan, bool impose,
+// With `auPlus` (the count is what the surface holds): the length in [Nmin, Nmax] that wires the most
+// panels without exceeding the count and the inputs, the nearest the nominal voltage on a tie; 0 when even
+// one string of Nmin modules is more than the count.
+int longueurAuPlus(const Serie& se, int nPan, int cap) {
+  int meilleure = 0, cables = 0;
+  for (int n = se.nmin; n <= se.nmax; ++n) {
+    const int total = std::min(nPan / n, cap) * n;
+    if (total <= 0) continue;
+    const bool plusProche = std::abs(n - se.cible) < std::abs(meilleure - se.cible) - 1e-9;
+    if (total > cables || (total == cables && plusProche)) {
+      meilleure = n;
+      cables = total;
+    }
+  }
+  return meilleure;
+}
+
+int chainesPour(int nPan, int n, bool auPlus) {
+  return auPlus ? std::max(1, nPan / n) : std::max(1, static_cast<int>(std::ceil(nPan / static_cast<double>(n) - 0.02)));
+}
+
+void methodeExacte(const Json& projet, const Equipement& e, const FicheModule& fm, int nPan, bool impose, bool auPlus,
                    Etat& s, ResultatChaines& r, Json& notes) {
   const FicheOnduleur fo = ficheOnduleur(*e.onduleur);
   s.t = temperatures(projet);
@@ -131,15 +152,21 @@ void methodeExacte(const Json& projet, const Equipement& e, const FicheModule& f
   }
   c.chaines = c.pm.np * fo.nMppt;
   c.kwcMax = c.chaines * c.s.n * fm.p / 1000;
+  const int cap = c.pm.np * fo.nMppt * e.nOnd;
+  // An array shorter than the nominal length makes one string of all its modules, or of the shortest
+  // length the tracker's minimum voltage allows, never a longer one.
+  if (nPan < c.s.n) c.s.n = std::max(nPan, c.s.nmin);
+  if (auPlus) {
+    if (const int n = longueurAuPlus(c.s, nPan, cap)) c.s.n = n;
+  }
   const int n0 = c.s.n;
   int n = n0;
-  int strings = std::max(1, static_cast<int>(std::ceil(nPan / static_cast<double>(n) - 0.02)));
-  const int cap = c.pm.np * fo.nMppt * e.nOnd;
+  int strings = chainesPour(nPan, n, auPlus);
   const int maxi = maxParallele(*e.onduleur);
   const bool reseau = fo.kind == "reseau";
   while (strings > cap && n < c.s.nmax && !reseau && e.nOnd >= maxi && !impose) {
     ++n;
-    strings = std::max(1, static_cast<int>(std::ceil(nPan / static_cast<double>(n) - 0.02)));
+    strings = chainesPour(nPan, n, auPlus);
   }
   if (n != n0)
     notes.push_back("Chaînes de " + std::to_string(n) + " modules (au lieu de " + std::to_string(n0) +
@@ -170,7 +197,7 @@ struct Bornes {
 };
 
 void methodeSimple(const Json& projet, const Entrees& t, Bornes b, double vmp, double uNom, int npMax, int nPan,
-                   Etat& s, ResultatChaines& r) {
+                   bool auPlus, Etat& s, ResultatChaines& r) {
   const int nsMax = b.nsMax, nsMin = b.nsMin;
   const bool nominale = texte(champ(champ(projet, "cablage"), "strategie")) == "nominale";
   const int place = npMax * t.n;
@@ -178,7 +205,8 @@ void methodeSimple(const Json& projet, const Entrees& t, Bornes b, double vmp, d
   for (int n = nsMax; n >= nsMin; --n) {
     int strings = std::max(1, static_cast<int>(js::round(nPan / static_cast<double>(n))));
     if (strings > place) strings = static_cast<int>(std::ceil(nPan / static_cast<double>(n)));
-    if (strings > place) continue;
+    if (auPlus) strings = std::min(nPan / n, place);
+    if (strings > place || strings < 1) continue;
     const double ecart = std::abs(n * strings - nPan) / std::max(1.0, static_cast<double>(nPan));
     const double score = nominale ? std::abs(n * vmp - uNom) / uNom + 0.5 * ecart : (nsMax - n) + ecart;
     if (score < meilleur) {
@@ -196,7 +224,7 @@ void methodeSimple(const Json& projet, const Entrees& t, Bornes b, double vmp, d
 
 }  // namespace
 
-ResultatChaines chaines(const Json& projet, const Equipement& e, int nPan) {
+ResultatChaines chaines(const Json& projet, const Equipement& e, int nPan, bool auPlus) {
   ResultatChaines r;
   if (e.panneau == nullptr || nPan <= 0) return r;
   const Json& pan = *e.panneau;
@@ -236,13 +264,13 @@ ResultatChaines chaines(const Json& projet, const Equipement& e, int nPan) {
   s.t.tcmax = tmax;
   s.t.src = champ(projet, "meteo").is_object() ? "météo mensuelle du site" : "valeurs par défaut (pas de météo)";
   if (!t.regulateur) {
-    methodeExacte(projet, e, fm, nPan, nsImpose > 0, s, r, notes);
+    methodeExacte(projet, e, fm, nPan, nsImpose > 0, auPlus, s, r, notes);
     if (s.exact) uNom = s.uNom;
   }
-  if (!s.exact) methodeSimple(projet, t, {nsMin, nsMax}, vmp, uNom, npMax, nPan, s, r);
+  if (!s.exact) methodeSimple(projet, t, {nsMin, nsMax}, vmp, uNom, npMax, nPan, auPlus, s, r);
   if (nsImpose > 0) {
     s.ns = nsImpose;
-    s.nStr = static_cast<int>(std::ceil(nPan / static_cast<double>(nsImpose)));
+    s.nStr = auPlus ? std::max(1, nPan / nsImpose) : static_cast<int>(std::ceil(nPan / static_cast<double>(nsImpose)));
     s.manuel = true;
   }
 

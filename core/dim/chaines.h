@@ -50,7 +50,9 @@ struct ResultatChaines {
   const ErreurChaines* premiere(std::initializer_list<CodeChaines> codes) const;
 };
 
-ResultatChaines chaines(const Json& projet, const Equipement& e, int nPan);
+// With `auPlus`, nPan is a ceiling (the panels the surface holds): the strings wire as many of them as the
+// lengths and inputs allow, never more.
+ResultatChaines chaines(const Json& projet, const Equipement& e, int nPan, bool auPlus = false);
 // TSDim.chaines(P, nPan) on the project's own equipment.
 Json chaines(const Json& projet, const Json& tsdata, int nPan);
 

@@ -270,11 +270,20 @@ ResultatChoix choisir(const OptionsChoix& opt) {
   const Temperatures t = temperatures(projet);
   const bool y = booleen(champ(champ(projet, "cablage"), "connY"), false);
   std::vector<Solution> toutes;
+  const int modules = m.p > 0 ? static_cast<int>(std::ceil(opt.kwc * 1000 / m.p - 1e-9)) : 0;
   for (const Json& o : *opt.liste) {
     const FicheOnduleur fo = ficheOnduleur(o);
     const std::optional<Capacite> c = capacite(fo, m, t, y);
     if (!c || fo.pac <= 0) {
       r.rejets.push_back(fo.nom + " : fiche incomplète ou chaîne impossible");
+      continue;
+    }
+    // Each unit needs at least one string of Nmin modules: more units than the array fills that way would
+    // make the array grow to fit the inverters.
+    const int unitesPleines = modules / std::max(1, c->s.nmin);
+    if (unitesPleines < 1) {
+      r.rejets.push_back(fo.nom + " écarté : " + std::to_string(modules) + " modules, moins qu'une chaîne de " +
+                         std::to_string(c->s.nmin) + " modules (tension MPPT minimale)");
       continue;
     }
     const double kwUnite = fo.pac / 1000;
@@ -287,7 +296,7 @@ ResultatChoix choisir(const OptionsChoix& opt) {
                          " kWc (" + std::to_string(c->pm.np) + " chaîne(s) par MPPT, limite : " + c->pm.limite + ")");
     std::vector<int> vus;
     for (int n : {nCible - 1, nCible, nCible + 1, nRatio, nDc}) {
-      if (n < 1 || n > 60 || n < nDc || std::find(vus.begin(), vus.end(), n) != vus.end()) continue;
+      if (n < 1 || n > 60 || n < nDc || n > unitesPleines || std::find(vus.begin(), vus.end(), n) != vus.end()) continue;
       vus.push_back(n);
       Solution s;
       s.o = &o;

@@ -145,6 +145,21 @@ bool ubatEgale(const Json& o, double ubat) {
   return u.is_number() && nombre(u, 0) == ubat;
 }
 
+double tensionNominaleBanc(double ubat) { return ubat == 48 ? 51.2 : ubat == 24 ? 25.6 : ubat == 12 ? 12.8 : ubat; }
+
+bool entreeHauteTension(const Json& o) { return aLeDrapeau(o, "hv") || txt(o, "ubat") == "HV"; }
+
+// Whether a low-voltage bank can be built for this inverter: the bank follows the inverter's numeric
+// battery voltage, whose nominal value must lie in the battery window the sheet states. A high-voltage
+// battery input, or an inverter stating no battery voltage, takes no low-voltage bank.
+bool prendUnBancBasseTension(const Json& o) {
+  if (entreeHauteTension(o) || !champ(o, "ubat").is_number()) return false;
+  const Json& plage = champ(o, "ubatPlage");
+  if (!plage.is_array() || plage.size() < 2) return true;
+  const double u = tensionNominaleBanc(num(o, "ubat"));
+  return u >= nombre(plage[0], 0) - 1e-9 && u <= nombre(plage[1], INF) + 1e-9;
+}
+
 // Step 9: inverters that can serve the needs alone, best first.
 Liste candidats(const Contexte& c, const Proposition& p, const std::vector<std::string>& genres, double pac) {
   const double ubat = nombre(p.ubat, 48);
@@ -154,7 +169,7 @@ Liste candidats(const Contexte& c, const Proposition& p, const std::vector<std::
   };
   const auto tension = [&](const Json& o) {
     const std::string k = txt(o, "kind");
-    return k == "reseau" || k == "pompe" || ubatEgale(o, ubat);
+    return k == "reseau" || k == "pompe" || (ubatEgale(o, ubat) && prendUnBancBasseTension(o));
   };
   const auto puissance = [&](const Json& o) {
     return num(o, "pac") >= pac && num(o, "pic", num(o, "pac")) >= c.d.B.pic;
@@ -169,7 +184,12 @@ Liste candidats(const Contexte& c, const Proposition& p, const std::vector<std::
     return tension(o) && puissance(o) && (c.sansMarque || mqOk(txt(o, "fab"), c.prefOnd));
   });
   if (l.empty()) l = filtrer([&](const Json& o) { return tension(o) && puissance(o); });
-  if (l.empty()) l = filtrer([&](const Json& o) { return num(o, "pac") >= pac; });
+  // Last resort: any power-fit inverter of an allowed kind, as long as its bank can be built to it.
+  if (l.empty())
+    l = filtrer([&](const Json& o) {
+      const std::string k = txt(o, "kind");
+      return num(o, "pac") >= pac && (k == "reseau" || k == "pompe" || prendUnBancBasseTension(o));
+    });
   const auto resserrer = [&](auto garder) {
     Liste r;
     for (const Json* o : l)
@@ -334,7 +354,7 @@ bool enParallele(const Contexte& c, Proposition& p, const std::vector<std::strin
     const bool reseau = k == "reseau";
     if (aLeDrapeau(o, "manuel") || champ(o, "toutEnUn").is_string() || exclu(c, o)) continue;
     if (rangGenre(genres, k) == 99 || !(reseau || (paralleleChiffre(o) && maxParallele(o) > 1))) continue;
-    if (!(reseau || k == "pompe" || ubatEgale(o, ubat))) continue;
+    if (!(reseau || k == "pompe" || (ubatEgale(o, ubat) && prendUnBancBasseTension(o)))) continue;
     if (!c.sansMarque && !mqOk(txt(o, "fab"), c.prefOnd)) continue;
     const double u = num(o, "pac");
     if (u <= 0) continue;
@@ -492,8 +512,6 @@ void stockageHT(const Contexte& c, Proposition& p) {
     p.notes.push_back("Stockage limité à " + nb(bestN) + " armoire(s) (" + nb(nBat) +
                       " entrée(s) batterie par onduleur) : ajoutez un onduleur ou réduisez l'autonomie.");
 }
-
-double tensionNominaleBanc(double ubat) { return ubat == 48 ? 51.2 : ubat == 24 ? 25.6 : ubat == 12 ? 12.8 : ubat; }
 
 bool batterieBasseTension(const Json& x, double ubat) {
   return txt(x, "chimie") == "LFP" && !champ(x, "integree").is_string() && !aLeDrapeau(x, "pourESS") &&
@@ -760,6 +778,11 @@ void onduleurs(Contexte& c, Proposition& p) {
   }
   const bool imposeModele = impose && c.cOnd != Choix::Auto && p.onduleur == impose;
   if (!p.hv) notesOnduleur(c, p, pac, imposeModele);
+  // An imposed high-voltage battery input gets high-voltage cabinets, never a low-voltage bank.
+  if (c.stockage && !p.hv && entreeHauteTension(*p.onduleur)) {
+    p.hv = true;
+    p.ubat = "HV";
+  }
   if (cdcOnd && c.couplage != "ac") {
     const double offre = p.nOnd * num(*p.onduleur, "pac") / 1000;
     if (offre + 0.5 < *cdcOnd * 0.98)

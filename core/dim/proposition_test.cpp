@@ -9,6 +9,8 @@
 #include "coquille/recalcul.h"
 #include "data/donnees.h"
 #include "dim/chaines.h"
+#include "dim/equipement.h"
+#include "dim/exact.h"
 
 namespace tessaro::dim {
 namespace {
@@ -165,6 +167,89 @@ TEST(Proposition, MaterielArchiveRemplace) {
   const std::string note(texte(r.R["notes"][0]));
   EXPECT_EQ(note.rfind("Matériel remplacé par des équipements vérifiés : ", 0), 0u) << note;
   EXPECT_NE(r.sections["materiel"]["panneau"], (*panneau)["id"]);
+}
+
+// Whether the inverter's battery window holds the bank's nominal voltage (a cabinet brings its own converter).
+bool bancDansLaFenetre(const Json& R) {
+  const Json& bat = R["bat"];
+  if (!bat.is_object() || booleen(bat["armoire"], false)) return true;
+  const Json& o = R["ond"].contains("unite") ? R["ond"]["unite"] : R["ond"];
+  const double u = nombre(bat["u"], 0) * nombre(R["prop"]["nbS"], 0);
+  const Json& plage = o["ubatPlage"];
+  if (!plage.is_array() || plage.size() < 2) return !booleen(o["hv"], false);
+  return u >= nombre(plage[0], 0) && u <= nombre(plage[1], 0);
+}
+
+// Large loads: every proposal pairs a bank the inverter's battery input accepts (a low-voltage bank on a
+// 40–60 V input, high-voltage cabinets on a high-voltage one, or storage cabinets with their converter).
+TEST(Proposition, LeBancEstToujoursDansLaFenetreBatterieDeLOnduleur) {
+  for (const char* systeme : {"hybride", "autonome"}) {
+    for (int phases : {1, 3}) {
+      for (double w : {8000.0, 20000.0, 30000.0, 60000.0}) {
+        Json projet = projetHybride();
+        projet["systeme"] = systeme;
+        projet["materiel"]["phases"] = phases;
+        projet["besoins"] = Json::array({{{"nom", "Atelier"}, {"w", w}, {"h", 6}, {"nuit", 0.3}}});
+        const coquille::Recalcul r = coquille::recalculer(projet, {});
+        SCOPED_TRACE(std::string(systeme) + " " + std::to_string(phases) + " ph " + std::to_string(w) + " W");
+        ASSERT_TRUE(r.R["ond"].is_object());
+        EXPECT_TRUE(bancDansLaFenetre(r.R)) << r.R["prop"].dump() << r.R["bat"].dump() << r.R["ond"]["ubatPlage"];
+      }
+    }
+  }
+}
+
+// An imposed high-voltage hybrid inverter gets its maker's high-voltage cabinets, not a 48 V bank.
+TEST(Proposition, UnOnduleurHauteTensionImposeRecoitDesArmoiresHauteTension) {
+  Json projet = projetHybride();
+  projet["materiel"]["onduleur"] = "co-20k-hp3";
+  projet["materiel"]["phases"] = 3;
+  projet["materiel"]["choix"] = {{"pan", "auto"}, {"ond", "modele"}, {"bat", "auto"}};
+  const Json p = appelJson("TSDim.proposer", Json::array({projet}).dump());
+  ASSERT_FALSE(estErreur(p)) << p.dump();
+  EXPECT_EQ(p["onduleur"], "co-20k-hp3");
+  EXPECT_EQ(p["ubat"], "HV");
+  EXPECT_EQ(p["hv"], true);
+  const Json* bat = trouver(donnees::integrees(), texte(p["batterie"]));
+  ASSERT_NE(bat, nullptr) << p.dump();
+  EXPECT_TRUE(booleen(champ(*bat, "hv"), false));
+}
+
+// A small single-phase grid-tied array gets a single-phase grid inverter of its size, and the strings
+// wire the panels proposed: the array never grows to fit an inverter.
+TEST(Proposition, UnPetitChampReseauMonophaseGardeSaTaille) {
+  for (double kwc : {2.07, 3.5, 4.6}) {
+    Json projet = projetHybride();
+    projet["systeme"] = "reseau";
+    projet["kwcImpose"] = kwc;
+    projet["batiment"] = {{"toit", "sol"}};
+    projet["champ"] = {{"pose", "sol"}, {"incl", 15}};
+    const coquille::Recalcul r = coquille::recalculer(projet, {});
+    SCOPED_TRACE(kwc);
+    const Json& ond = r.R["ond"];
+    EXPECT_EQ(ond["kind"], "reseau");
+    EXPECT_EQ(ond["ph"], 1);
+    EXPECT_LE(nombre(ond["pac"], 0), kwc * 1000 * 1.5);
+    EXPECT_EQ(r.R["chaines"]["erreurs"], Json::array()) << r.R["chaines"].dump();
+    const int proposes = static_cast<int>(nombre(r.R["prop"]["nPan"], 0));
+    EXPECT_EQ(nombre(r.R["chaines"]["nPan"], 0), proposes) << r.R["chaines"]["notes"].dump();
+    EXPECT_LE(proposes * nombre(r.R["pan"]["p"], 0), kwc * 1000 + nombre(r.R["pan"]["p"], 0));
+  }
+}
+
+// The inverter choice sets aside a model whose shortest string is longer than the whole array.
+TEST(Proposition, LeChoixEcarteUnOnduleurDontLaChaineMinimaleDepasseLeChamp) {
+  const Json& tsdata = donnees::integrees();
+  const Json liste = Json::array({*trouver(tsdata, "hu-12ktl-m2")});
+  OptionsChoix o;
+  o.kwc = 2.25;
+  o.liste = &liste;
+  o.pan = trouver(tsdata, "nv-f443");
+  ASSERT_NE(o.pan, nullptr);
+  const ResultatChoix r = choisir(o);
+  EXPECT_FALSE(r.meilleure.has_value());
+  ASSERT_EQ(r.rejets.size(), 1u);
+  EXPECT_EQ(r.rejets[0].rfind("Huawei SUN2000-12KTL-M2 écarté : 5 modules, moins qu'une chaîne de ", 0), 0u) << r.rejets[0];
 }
 
 }  // namespace
