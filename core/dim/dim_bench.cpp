@@ -17,9 +17,7 @@ namespace tessaro::dim {
 namespace {
 
 Json exemple() {
-  std::string chemin(__FILE__);
-  chemin = chemin.substr(0, chemin.rfind("/core/")) + "/tests/donnees/exemple.tsolar";
-  std::ifstream f(chemin);
+  std::ifstream f(std::string(TESSARO_DEPOT_DIR) + "/tests/donnees/exemple.tsolar");
   return analyserJson(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
 }
 

@@ -19,9 +19,7 @@ struct Exemple {
 };
 
 Exemple exemple() {
-  std::string chemin(__FILE__);
-  chemin = chemin.substr(0, chemin.rfind("/core/")) + "/tests/donnees/exemple.tsolar";
-  std::ifstream f(chemin);
+  std::ifstream f(std::string(TESSARO_DEPOT_DIR) + "/tests/donnees/exemple.tsolar");
   Exemple e;
   e.projet = analyserJson(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
   if (!e.projet.is_object()) return e;

@@ -35,7 +35,7 @@ test('each tab shows its main figures as the core computed them, for every test 
   const { nf, h } = TSFormat;
   const attendus = (R) => ({
     besoins: R.lamp || R.pomp ? [] : ['Énergie par jour', `${nf(R.B.Ejour)} Wh`, `Foisonnement ${nf(R.B.simult, 1)}`],
-    materiel: R.prop && R.prop.nPan > 0 ? [`${nf(R.prop.kwc, 2)} kWc`, h(`${R.ond.fab} ${(R.ond.unite || R.ond).mod}`), 'Justifications',
+    materiel: R.prop && R.prop.nPan > 0 ? [`${nf(R.prop.kwc, 2)} kWc`, h(`${R.ond.fab} ${(R.ond.unite || R.ond).mod}`), ...(R.prop.notes.length ? ['Justifications'] : []),
       `<b>${R.chaines.ns}</b>`, `<b>${R.chaines.nStr}</b>`] : [],
     cablage: R.cables.lignes.length ? ['Câbles et protections', h(R.cables.lignes[0][1])] : [],
     simulation: R.moteur && R.moteur.prod ? [`${nf(R.moteur.prod.eGrid)} kWh/an`, `${nf(R.moteur.prod.pr * 100, 1)} %`] : [],

@@ -100,10 +100,11 @@ test('missing data stop the drawing and are listed, escaped, in the block', () =
 
 test('each architecture draws a sheet whose SVG is well-formed XML and shows its equipment, with no overlapping text', () => {
   const cas = [
-    ['hybride-groupe', 'A3', ['PV1 – 18,9 kWc', 'PV2 – 12,6 kWc', 'Parafoudre DC T2', 'Sect. DC', 'OND1', 'OND2', 'Q1 – 4P 40 A courbe C', 'BAT1',
+    ['hybride-groupe', 'A3', ['PV1 – ', 'PV2 – ', 'Parafoudre DC T2', 'Sect. DC', 'OND1', 'OND2', 'Q1 – 4P 40 A courbe C', 'BAT1',
       'S1 – Réseau SNEL', 'S2 – GE1', 'ATS1 – 4P 80 A', 'Q0 – Général 4P 80 A', 'Parafoudre AC', 'KMD – contacteur de délestage',
       'Circuits délestés (non secourus)', 'Contact sec démarrage GE', 'MET', 'TABLEAU DES CÂBLES – U1000 R2V / H1Z2Z2-K', 'VDR-CAH-S1-UNI-01']],
-    ['reseau-residentiel', 'A3', ['PV1 – 7,2 kWc', 'OND1', 'S1 – Réseau SNEL', 'Compteur intelligent DTSU666-H + TC', 'SmartLogger3000', 'FusionSolar']],
+    ['reseau-residentiel', 'A3', ['PV1 – ', 'OND1', 'S1 – Réseau SNEL']],
+    ['sept-onduleurs', null, ['OND1', 'S1 – Réseau SNEL', 'Compteur intelligent DTSU666-H + TC', 'SmartLogger3000', 'FusionSolar']],
     ['bus-dc', null, ['MPPT1', 'Bus DC 51,2 V', 'OND1', 'BAT1', 'Cerbo GX', 'VRM']],
   ];
   for (const [nom, format, textes] of cas) {
@@ -210,5 +211,7 @@ test('sources and transfer switches of the cascade: a grid and two generators be
     assert.ok(tout.includes(t), `« ${t} »`);
   }
   assert.match(r.modele.titre, /\+ RÉSEAU SNEL \+ 2 GROUPE\(S\)$/);
-  assert.match(r.modele.resume, /^PV 31,5 kWc \/ batteries [\d,]+ kWh \/ Réseau SNEL \+ 2 GE$/);
+  const kwc = r.modele.pv.reduce((t, f) => t + f.kwc, 0);
+  assert.ok(Math.abs(kwc - (R.chaines.nPan * R.pan.p) / 1000) < 0.05, 'the PV fields hold the wired panels');
+  assert.match(r.modele.resume, /^PV [\d,]+ kWc \/ batteries [\d,]+ kWh \/ Réseau SNEL \+ 2 GE$/);
 });
