@@ -12,6 +12,12 @@ namespace tessaro::cablage {
 void etapeCablage(const Json& projet, Json& R) {
   const Materiel m = lireMateriel(projet, R);
   const Json& chaines = champ(R, "chaines");
+  // Nothing sized (no panel wired, no inverter, no battery): no cables and no bill of materials yet.
+  if (nombre(champ(chaines, "nPan"), 0) <= 0 && m.ond.is_null() && m.bat.is_null() && m.reg.is_null()) {
+    R["cables"] = {{"lignes", Json::array()}, {"nOnd", 0}, {"terre", 0}, {"alertes", Json::array()}};
+    R["nomenclature"] = Json::array();
+    return;
+  }
   const Json& calepinage = champ(R, "calepinage");
   Json c = cables(projet, chaines, calepinage, m);
   const Json p = protections(projet, chaines, c, m);

@@ -179,6 +179,14 @@ void appliquerProposition(const dim::Proposition& p, Json& m, Json& champPV, Eta
     m["nbP"] = std::max(1.0, dim::num(*o, "nModules", 1)) * std::max(1.0, dim::num(m, "nOnd", 1));
 }
 
+// Nothing to size yet: no loads, no imposed peak power and no tender figure. The proposal appears once
+// the needs are described.
+bool rienADimensionner(const Json& projet, const dim::Besoins& B) {
+  if (B.Ejour > 0 || dim::num(projet, "kwcImpose") > 0) return false;
+  return !dim::cdcVal(projet, {"crête", "crete", "kwc", "champ"}) && !dim::cdcVal(projet, {"stockage", "batter", "kwh"}) &&
+         !dim::cdcVal(projet, {"onduleur", "kva", "puissance ac", "puissance de sortie"});
+}
+
 // Stage 5: sizing of the system.
 void dimensionner(const Json& projet, Etat& e, Recalcul& r) {
   const std::string_view systeme = texte(champ(projet, "systeme"));
@@ -193,6 +201,14 @@ void dimensionner(const Json& projet, Etat& e, Recalcul& r) {
   if (!regler(projet, r, {"materiel", "champ"})) return;
   Json& m = r.sections["materiel"];
   batterieIntegree(m, e.tsdata, dim::choixDu(m, "ond"));
+  if (rienADimensionner(projet, e.B)) {
+    // The automatic choices of an earlier sizing are cleared; no proposal is shown.
+    dim::Proposition rien;
+    rien.nOnd = 1;
+    e.propose = true;
+    appliquerProposition(rien, m, r.sections["champ"], e);
+    return;
+  }
   // The proposal reads the equipment as settled so far (archives replaced, integrated battery).
   e.prop = dim::proposer({projet, m, e.tsdata, e.B, dim::psh(champ(projet, "meteo"))});
   e.propose = true;

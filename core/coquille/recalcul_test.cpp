@@ -183,6 +183,26 @@ TEST(Recalcul, LePompageEstDimensionneJusquAuMoteur) {
 }
 
 // The later stages read the settled sections over the project's own; the hourly weather stays behind.
+// The example with its loads removed: no proposal, the automatic equipment of the earlier sizing cleared,
+// nothing in the bill of materials; an imposed peak power sizes again.
+TEST(Recalcul, SansBesoinsRienNEstPropose) {
+  Json projet = exemple();
+  ASSERT_TRUE(projet.is_object());
+  projet["besoins"] = Json::array();
+  projet["materiel"]["onduleur"] = "co-3-6k-lp1";
+  projet["materiel"]["batterie"] = "co-seg51";
+  const Recalcul r = recalculer(projet, {});
+  EXPECT_FALSE(r.R.contains("prop"));
+  EXPECT_TRUE(r.R["ond"].is_null());
+  EXPECT_TRUE(r.R["bat"].is_null());
+  EXPECT_TRUE(r.sections["materiel"]["onduleur"].is_null());
+  EXPECT_EQ(r.R["nomenclature"].size(), 0u);
+  projet["kwcImpose"] = 3;
+  const Recalcul impose = recalculer(projet, {});
+  EXPECT_GT(nombre(impose.R["prop"]["nPan"], 0), 0);
+  EXPECT_FALSE(impose.R["ond"].is_null());
+}
+
 TEST(Recalcul, VueDuProjetSansLaSerieHoraire) {
   const Json P = {{"materiel", {{"nOnd", 1}}}, {"systeme", "hybride"}, {"rapport", {{"logo", "data:..."}}},
                   {"meteo", {{"lat", 4}, {"ghi", Json::array({4, 5})}, {"horaire", Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})}}}};

@@ -63,11 +63,11 @@ test('with an empty R every tab renders its empty state instead of failing', () 
     nomenclature: 'La nomenclature apparaît dès que le matériel est dimensionné.',
     economie: 'L&#39;analyse économique apparaît dès que la simulation 8 760 h a tourné.',
   };
-  // Before the first recalculation the shell holds an empty R.
-  for (const id of ONGLETS) assert.ok(rendre(id, {}, etatEssai('vide').P).includes(attendus[id]), id);
-  // A new project without loads or weather: no balance, no simulation, no economy.
-  for (const id of ['besoins', 'simulation', 'economie'])
-    assert.ok(rendre(id, exempleR('vide'), etatEssai('vide').P).includes(attendus[id]), `vide, ${id}`);
+  // Before the first recalculation the shell holds an empty R; a new project without loads or weather
+  // has nothing sized yet.
+  for (const [nom, R] of [['avant calcul', {}], ['vide', exempleR('vide')]]) {
+    for (const id of ONGLETS) assert.ok(rendre(id, R, etatEssai('vide').P).includes(attendus[id]), `${nom}, ${id}`);
+  }
   const R = exempleR();
   R.moteur.erreurs.push('production : <x>');
   assert.ok(rendre('simulation', R).includes('Moteur de calcul : production : &lt;x&gt;'));
