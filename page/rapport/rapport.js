@@ -692,7 +692,7 @@ ol.sommaire li{margin:3px 0}`;
     const ligne = (nom, cle) => [nom, wh(tj[cle]), tp ? wh(tp[cle]) : '—'];
     const pct = (v) => `${nf((num(v) || 0) * 100)} %`;
     return p(`Mois simulé : ${MOIS[num(j.m)] || '—'} ; coupures du réseau : ${ou(c.P.coupures)}.`) +
-      tableau(['', `Jour type (${nf(j.jours)} j)`, pl ? `Semaine de pluie (${nf(pl.jours)} j)` : 'Semaine de pluie'], [
+      tableau(['', 'Jour type', 'Semaine de pluie'], [
         ligne('Consommation', 'conso'), ligne('Production solaire', 'pv'), ligne('dont perdue (batterie pleine)', 'perdu'),
         ligne('Réseau', 'reseau'), ligne('Groupe', 'groupe'), ligne('Non fourni', 'nonServi'),
         ['Charge minimale de la batterie', pct(j.socMin), pl ? pct(pl.socMin) : '—'],
