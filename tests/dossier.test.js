@@ -1,8 +1,11 @@
 'use strict';
 /**
  * The "Dossier final" tab end to end: the program started headless, its page in chromium, the dossier of
- * the example project printed by the host's print engine and saved through the (scripted) save dialog;
- * poppler's pdfinfo, pdftotext and pdftoppm read what was written.
+ * the example project and of every test project printed by the host's print engine and saved through the
+ * (scripted) save dialog; poppler's pdfinfo, pdftotext and pdftoppm read what was written. The key figures
+ * of the results the page computed are found with the same digits on the Simulation and Économie tabs
+ * and in the printed dossier, and no figure cell of the dossier is empty or broken where the results hold
+ * a value.
  */
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -10,6 +13,10 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { programmeAvecDialogues, attendreFichier } = require('./outils/dialogues');
+
+const PROJETS = path.join(__dirname, 'donnees', 'projets');
+const ESSAIS = [['exemple', path.join(__dirname, 'donnees', 'exemple.tsolar')],
+  ...fs.readdirSync(PROJETS).filter((n) => n.endsWith('.tsolar')).sort().map((n) => [n.slice(0, -7), path.join(PROJETS, n)])];
 
 let prog;
 let navigateur;
@@ -104,5 +111,96 @@ test('en mode brouillon, le dossier est marqué comme tel', async () => {
   assert.ok(await attendreFichier(cible));
   assert.match(texteDuPdf(cible), /BROUILLON/);
   await page.evaluate(() => TSBrouillon.regler(false));
+  await page.close();
+});
+
+/**
+ * In the page: the key figures of the current results in the dossier's format, whether the results hold a
+ * value for each figure row of the dossier (by its label), the cable texts, and the rows of the document.
+ */
+function lireDansLaPage() {
+  const { nf } = TSFormat;
+  const R = TSApp.S.R;
+  const m = R.moteur && R.moteur.prod;
+  const prop = R.prop || {};
+  const fin = R.moteur && R.moteur.fin;
+  const ref = fin && (fin.scenarios || []).find((s) => s.id === fin.reference);
+  const nbBat = R.bat ? (prop.nbS || 0) * (prop.nbP || 0) : 0;
+  const cles = {};
+  if (m) Object.assign(cles, { kwc: `${nf(m.kwc, 2)} kWc`, production: `${nf(m.eGrid)} kWh/an` });
+  if (R.chaines) Object.assign(cles, { panneaux: `(${nf(R.chaines.nPan)} ×`, chaines: `${nf(R.chaines.nStr)} chaîne(s) de ${nf(R.chaines.ns)}` });
+  if (R.ond) cles.onduleur = R.ond.mod;
+  if (nbBat) cles.batterie = `${nf(nbBat * R.bat.kwh, 1)} kWh`;
+  const eco = {};
+  if (ref) {
+    eco.investissement = `${nf(ref.capex)} `;
+    eco.retour = ref.eco.retour === null ? `> ${nf(fin.param.duree)} ans` : `${nf(ref.eco.retour, 1)} ans`;
+  } else if (R.eco) {
+    eco.investissement = `${nf(R.eco.invest)} `;
+    if (typeof R.eco.retour === 'number') eco.retour = `${nf(R.eco.retour, 1)} ans`;
+  }
+  const t = R.sim && R.sim.totaux;
+  const tient = {
+    'Puissance crête': Boolean(m || R.chaines), 'Chaînes': Boolean(R.chaines), 'Onduleur': Boolean(R.ond), 'Batteries': nbBat > 0,
+    'Production annuelle': Boolean(m), 'P90': Boolean(m), 'Productible spécifique': Boolean(m),
+    'Consommation journalière': Boolean(R.B && R.B.Ejour), 'Investissement': Boolean(ref || R.eco), 'Coût du projet': Boolean(ref || R.eco),
+    'Retour sur investissement': Boolean(ref || (R.eco && typeof R.eco.retour === 'number')),
+    'Consommation': Boolean(t && t.conso), 'Production solaire': Boolean(t && t.pv),
+    'dont facture réseau (estimation rapide)': Boolean(R.eco), 'Carburant évité (estimation rapide)': Boolean(R.eco),
+    'Économie la première année': Boolean(ref), 'Modules en série': Boolean(R.chaines),
+  };
+  const cables = R.cables ? R.cables.lignes.flat().filter(Boolean) : [];
+  const doc = new DOMParser().parseFromString(TSDossier.documentDuProjet(), 'text/html');
+  const lignes = [...doc.querySelectorAll('tr')].map((tr) => [...tr.children].map((c) => c.textContent.trim()));
+  return { cles, eco, tient, cables, lignes };
+}
+
+const serre = (t) => t.replace(/\s+/g, '');
+
+test('chaque projet d’essai : chiffres clés identiques aux résultats dans les onglets et le dossier, aucune case vide', async () => {
+  const page = await navigateur.newPage();
+  const erreurs = [];
+  page.on('pageerror', (e) => erreurs.push(e.message));
+  await page.goto(`http://127.0.0.1:${prog.port}/`);
+  await page.evaluate(() => TSApp.pret);
+  const texteOnglet = async (id) => {
+    await page.click(`.onglets [data-tab="${id}"]`);
+    await page.locator(`main[data-onglet="${id}"]`).waitFor();
+    return page.locator('main').innerText();
+  };
+  for (const [nom, fichier] of ESSAIS) {
+    const debut = Date.now();
+    const ouvert = await page.evaluate(([texte, n]) => TSProjets.ouvrirTexte(texte, null, `${n}.tsolar`), [fs.readFileSync(fichier, 'utf8'), nom]);
+    assert.ok(ouvert, nom);
+    const lu = await page.evaluate(lireDansLaPage);
+
+    // No figure cell reads "—", "NaN", "undefined" or "0 Wh" where the results hold its value.
+    for (const ligne of lu.lignes) {
+      if (!lu.tient[ligne[0]]) continue;
+      const fautives = ligne.slice(1).filter((c) => c === '—' || c === '0 Wh' || /NaN|undefined/.test(c));
+      assert.deepEqual(fautives, [], `${nom} : ligne « ${ligne.join(' | ')} »`);
+    }
+    const cases = new Set(lu.lignes.flat());
+    for (const texte of lu.cables) assert.ok(cases.has(texte), `${nom} : câbles « ${texte} »`);
+
+    const simulation = serre(await texteOnglet('simulation'));
+    if (lu.cles.production) assert.ok(simulation.includes(serre(lu.cles.production)), `${nom} : production sur l'onglet Simulation`);
+    const economie = serre(await texteOnglet('economie'));
+    for (const [cle, texte] of Object.entries(lu.eco)) assert.ok(economie.includes(serre(texte)), `${nom} : ${cle} « ${texte} » sur l'onglet Économie`);
+
+    const cible = path.join(dossier, `Dossier_${nom}.pdf`);
+    repondre(cible);
+    await page.click('.onglets [data-tab="dossier"]');
+    await page.click('[data-act="rapport"]');
+    assert.ok(await attendreFichier(cible), `${nom} : PDF enregistré`);
+    const pdf = execFileSync('pdftotext', [cible, '-'], { encoding: 'utf8' });
+    assert.doesNotMatch(pdf, /NaN|undefined|\[object/, nom);
+    const texte = serre(pdf);
+    for (const [cle, attendu] of Object.entries({ ...lu.cles, ...lu.eco })) {
+      assert.ok(texte.includes(serre(attendu)), `${nom} : ${cle} « ${attendu} » absent du dossier`);
+    }
+    console.log(`${nom} : ouvert, onglets lus et dossier imprimé en ${Date.now() - debut} ms`);
+  }
+  assert.deepEqual(erreurs, []);
   await page.close();
 });

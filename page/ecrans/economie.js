@@ -52,11 +52,12 @@ globalThis.TSEcranEconomie = (() => {
     const lignes = liste.map((s) => {
       const f = s.eco || {};
       const gras = (t) => (s.id === fin.reference ? { html: `<b>${h(t)}</b>` } : t);
-      return [gras(s.nom), argent(s.capex && s.capex.total, dev), E.pct(s.autoconso, 0), E.pct(s.autonomie, 0),
+      return [gras(s.nom), argent(s.capex, dev), E.pct(s.autoconso, 0), E.pct(s.autonomie, 0),
         argent(f.gain1, dev), argent(f.van, dev), E.nombre(f.tri) === null ? E.TIRET : E.pct(f.tri, 1),
         texteRetour(f.retour, duree), E.fmt(f.coe, 3)];
     });
-    const source = liste[0] && liste[0].capex && liste[0].capex.src ? `<p class="sous-titre">${h(`Investissement : ${liste[0].capex.src}. Montants en ${dev}.`)}</p>` : '';
+    // Each scenario's investment is a sum; the study's cost estimate (with its source) is `fin.capex`.
+    const source = fin.capex && fin.capex.src ? `<p class="sous-titre">${h(`Investissement : ${fin.capex.src}. Montants en ${dev}.`)}</p>` : '';
     return E.bloc('Scénarios', `${source}${E.tableau(['Scénario', 'Investissement', 'Autoconsommation', 'Autonomie', 'Gain 1re année',
       'VAN', 'TRI', 'Retour', `Coût du kWh (${dev})`], lignes, { classe: 'scenarios' })}`);
   }

@@ -99,6 +99,9 @@ test('quantities, units and economy figures that the study cannot give read "—
   const eco = rendre('economie', R);
   assert.ok(eco.includes('&gt; 25 ans'));
   assert.match(eco, /<td>[^<]*USD<\/td><td>—<\/td>/);
+  // Each scenario's investment is the number the analysis gives, with the estimate's source.
+  for (const s of scenarios) assert.ok(eco.includes(`<td>${TSFormat.nf(s.capex)} USD</td>`), s.id);
+  assert.ok(eco.includes(`Investissement : ${TSFormat.h(R.moteur.fin.capex.src)}`));
   const metres = R.nomenclature.find((l) => l.u === 'm' && !Number.isInteger(l.q * 1));
   assert.ok(rendre('nomenclature', R).includes(TSFormat.nf(metres.q, 1)), 'metres keep one decimal');
 });

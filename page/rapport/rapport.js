@@ -10,7 +10,11 @@
  * - `barres(valeurs, libelles, unite, couleur)` → an SVG bar chart;
  * - `nomFichier(nom, extension)` → "Dossier_" + the name reduced to letters, digits, "_" and "-".
  *
- * The document reads the project and the results and never changes them. Every text that comes from the
+ * The document reads the project, the results `R` under the names the core writes (core/coquille/schema-R.json)
+ * and, for the load profile and the lifetimes, the engine's own calls; it never changes them. One figure is
+ * printed throughout for each key quantity: the engine's simulated field, production and reference economic
+ * scenario when they exist. Missing mandatory protections are listed in red on the title page, and the
+ * layout plan (TSPlanCalepinage) stands in for the roof picture when there is none. Every text that comes from the
  * project, a file or a library is escaped; the document carries no script, so the print engine only lays
  * it out. Missing data never stops it: fixed texts, "—" or "sans" take the place of what is missing, and a
  * chapter whose maker fails is left out.
@@ -59,6 +63,7 @@ th{background:#e6edf7}td.n{text-align:right;white-space:nowrap}
 .a3{page:a3}.a3 .planche{width:404mm;height:266mm;overflow:hidden}.a3 .planche svg{width:100%;height:100%}
 .pied{position:fixed;bottom:0;left:0;right:0;font-size:8.5px;color:#444;border-top:1px solid #c8102e;padding-top:2px}
 body.avec-pied{margin-bottom:18px}
+.garde .manquantes{text-align:left;margin:8mm auto 0;max-width:150mm;font-size:13px}.garde .plan-garde svg{width:100%;height:auto;max-height:118mm;margin-top:8mm}
 .err{color:#c8102e}.src{font-size:10.5px;color:#555}figure{margin:6px 0}figure img,figure svg{width:100%;height:auto}
 ol.sommaire li{margin:3px 0}`;
 
@@ -136,25 +141,66 @@ ol.sommaire li{margin:3px 0}`;
 
   // ---- reading the project and the results ----------------------------------------------------------
 
+  const liste = (v) => (Array.isArray(v) ? v : []);
+  const MOIS_LONGS = ['janvier', 'février', 'mars', 'avril', 'mai', 'juin', 'juillet', 'août', 'septembre', 'octobre', 'novembre', 'décembre'];
+
+  /** "2026-12-16" → "16 décembre 2026"; any other text is kept as written. */
+  function dateFr(texte) {
+    const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(String(texte ?? ''));
+    if (!m || Number(m[2]) < 1 || Number(m[2]) > 12) return ou(texte);
+    return `${Number(m[3])} ${MOIS_LONGS[Number(m[2]) - 1]} ${m[1]}`;
+  }
+
+  /** An engine call whose refusal or absence gives null. */
+  function appelMoteur(nom, args) {
+    try {
+      const r = globalThis.TSCore ? TSCore.appel(nom, args) : null;
+      return r && typeof r === 'object' && !Array.isArray(r) && 'erreur' in r ? null : r ?? null;
+    } catch {
+      return null;
+    }
+  }
+
   /** The records the chapters share. */
   function contexte(S) {
     const P = S.p || {};
     const R = S.R || {};
-    const bib = globalThis.TSData || {};
-    const id = P.materiel && P.materiel.panneau;
-    const pan = R.pan || (Array.isArray(bib.PANNEAUX) && bib.PANNEAUX.find((x) => x && x.id === id)) || null;
-    return { S, P, R, pan, ond: R.ond || null, bat: R.bat || null, ch: R.chaines || {}, img: S.img || {} };
+    const img = { ...(S.img || {}) };
+    // The layout plan needs no 3D: drawn here when the report images did not bring one.
+    if (!svgSur(img.plan) && globalThis.TSPlanCalepinage) img.plan = TSPlanCalepinage.svg(P, R);
+    return { S, P, R, pan: R.pan || null, ond: R.ond || null, bat: R.bat || null, ch: R.chaines || {}, img };
   }
 
   const equipement = (x) => (x ? `${ou(x.fab, '')} ${ou(x.mod, '')}`.trim() || ou(x.id) : '—');
 
-  /** Peak power [kWc], panel count. */
+  /**
+   * The installed field: panel count (the wired panels, else the laid-out ones, else the proposal) and
+   * peak power [kWc] (the engine's simulated field when it ran, else count × panel power).
+   */
   function champPV(c) {
+    const cal = c.R.calepinage;
+    const poses = cal && Array.isArray(cal.panneaux) ? cal.panneaux.length : 0;
+    const n = estNombre(c.ch.nPan) ? num(c.ch.nPan) : poses || num(c.R.prop && c.R.prop.nPan) || 0;
+    const moteur = c.R.moteur && c.R.moteur.prod;
+    if (moteur && estNombre(moteur.kwc)) return { n, kwc: num(moteur.kwc) };
+    const pW = c.pan && estNombre(c.pan.p) ? num(c.pan.p) : 0;
+    return { n, kwc: n && pW ? (n * pW) / 1000 : num(c.R.prop && c.R.prop.kwc) || 0 };
+  }
+
+  /** Installed storage: {n batteries, kwh nominal} from series × parallel × the battery's energy. */
+  function stockage(c) {
     const prop = c.R.prop || {};
-    const n = num(c.ch.nPan || prop.nPan || (c.P.champ && c.P.champ.n)) || 0;
-    const pW = c.pan ? num(c.pan.p) || 0 : 0;
-    const kwc = estNombre(prop.kwc) && !n ? num(prop.kwc) : (n * pW) / 1000;
-    return { n, kwc };
+    const n = (num(prop.nbS) || 0) * (num(prop.nbP) || 0);
+    const kwh = c.bat && estNombre(c.bat.kwh) ? n * num(c.bat.kwh) : 0;
+    return { n, kwh };
+  }
+
+  /** The inverter line: the record's model already names an assembly ("7 × …"); else n × model. */
+  function texteOnduleur(c) {
+    if (!c.ond) return '—';
+    const n = num(c.R.prop && c.R.prop.nOnd) || 1;
+    const assemble = estNombre(c.ond.nUnites);
+    return `${!assemble && n > 1 ? `${n} × ` : ''}${equipement(c.ond)}`;
   }
 
   /**
@@ -172,12 +218,64 @@ ol.sommaire li{margin:3px 0}`;
         moteur: true,
       };
     }
-    const total = c.R.etude && (c.R.etude.total ?? c.R.etude.totalAC ?? c.R.etude.dc);
+    const total = c.R.etude && c.R.etude.total;
     if (estNombre(total)) {
       const rend = c.ond && estNombre(c.ond.rend) ? num(c.ond.rend) / 100 : 0.95;
       return { valeur: num(total) * rend, p90: null, libelle: '(AC, calcul rapide – journée type)', moteur: false };
     }
     return null;
+  }
+
+  /**
+   * The economic figures of the dossier: the engine's reference scenario over the study's life when it
+   * ran, else the quick economy of the priced bill of materials.
+   */
+  function chiffresEco(c) {
+    const fin = c.R.moteur && c.R.moteur.fin;
+    const scenarios = fin ? liste(fin.scenarios) : [];
+    const ref = scenarios.find((s) => s.id === fin.reference) || scenarios[0];
+    const devise = (fin && fin.param && fin.param.devise) || ou(c.P.eco && c.P.eco.devise, 'USD');
+    if (ref && ref.eco) {
+      const duree = fin.param && estNombre(fin.param.duree) ? num(fin.param.duree) : 25;
+      return {
+        moteur: true, devise, nom: ref.nom, invest: ref.capex, gain: ref.eco.gain1, retour: ref.eco.retour,
+        retourTxt: estNombre(ref.eco.retour) ? `${nf(ref.eco.retour, 1)} ans` : `> ${nf(duree)} ans`,
+        coutKwh: ref.eco.coe, van: ref.eco.van, tri: ref.eco.tri, duree, src: fin.capex && fin.capex.src,
+      };
+    }
+    const e = c.R.eco;
+    if (!e) return null;
+    return {
+      moteur: false, devise, invest: e.invest, gain: e.gain, retour: e.retour,
+      retourTxt: estNombre(e.retour) ? `${nf(e.retour, 1)} ans` : ou(e.retourTxt), coutKwh: e.coutKwh, duree: 25,
+    };
+  }
+
+  /**
+   * Mandatory protections of the installation (project map `protect`, key → provided): those not provided.
+   * The first three count as provided unless set to false; the others only when set to true.
+   */
+  const PROTECTIONS = [
+    ['spdDC', 'Parafoudre DC sur chaque entrée PV', false],
+    ['spdAC', 'Parafoudre AC en sortie', false],
+    ['terre', 'Mise à la terre de toutes les masses (cadres, rails, coffrets, rack) et piquet de terre', false],
+    ['urgence', "Coupure d'urgence DC accessible (pompiers) et étiquetée", true],
+    ['fumee', 'Détecteur de fumée dans le local technique', true],
+    ['extincteur', 'Extincteur CO2 ou poudre (2 kg au moins) près du local', true],
+    ['etiq', 'Étiquettes de sécurité (DC sous tension même coupé, double alimentation)', true],
+    ['mc4', 'Connecteurs MC4 de même marque et même modèle des deux côtés', true],
+    ['ctrlTension', 'Contrôleur de tension sur la SNEL / le groupe', false],
+  ];
+
+  function protectionsManquantes(P, R) {
+    const protect = P.protect && typeof P.protect === 'object' ? P.protect : {};
+    const chaines = R.chaines && num(R.chaines.nStr) > 0;
+    const sansSource = P.systeme === 'autonome' && !(P.groupe && num(P.groupe.kva) > 0);
+    return PROTECTIONS.filter(([cle, , surDemande]) => {
+      if (cle === 'spdDC' && !chaines) return false;
+      if (cle === 'ctrlTension' && sansSource) return false;
+      return surDemande ? protect[cle] !== true : protect[cle] === false;
+    }).map(([, texte]) => texte);
   }
 
   // ---- chapters -------------------------------------------------------------------------------------
@@ -195,7 +293,7 @@ ol.sommaire li{margin:3px 0}`;
     if (choixPhoto !== 'logo') {
       const url = choixPhoto === 'local' ? c.img.local || c.img.toit : c.img.toit || c.img.local;
       photo = image(url, '') ? `<img class="photo" src="${h(url)}" alt="">` : '';
-      if (!photo) photo = svgSur(c.img.plan);
+      if (!photo && svgSur(c.img.plan)) photo = `<div class="plan-garde">${svgSur(c.img.plan)}</div>`;
     }
     const logo = image(rapport.logo, '') ? `<img class="logo" src="${h(rapport.logo)}" alt=""><br>` : '';
     const lignes = [
@@ -203,26 +301,27 @@ ol.sommaire li{margin:3px 0}`;
       ['Client : ', ou(P.client)],
       ['Lieu : ', `${lieu} ${coord}`.trim() || '—'],
       ['Étude réalisée par : ', ou(P.auteur)],
-      ['Date : ', ou(P.date)],
+      ['Date : ', dateFr(P.date)],
     ].map(([l, v]) => `${h(l)}${h(v)}`).join('<br>');
+    const manquantes = protectionsManquantes(P, c.R);
+    const alerte = manquantes.length
+      ? `<div class="err manquantes"><b>Protections obligatoires manquantes :</b><ul>${manquantes.map((t) => `<li>${h(t)}</li>`).join('')}</ul></div>`
+      : '';
     return `<section class="garde${photo ? ' av-img' : ''}">${logo}<div class="titre">${h(o.titreDoc || TITRE_DEFAUT)}</div>
-<div class="projet">${h(ou(P.nom, ''))}</div><div class="infos">${lignes}</div>${photo}
+<div class="projet">${h(ou(P.nom, ''))}</div><div class="infos">${lignes}</div>${alerte}${photo}
 <div class="mention">Établi avec Tessaro 3D Solar</div></section>`;
   }
 
   function resume(c) {
     const { n, kwc } = champPV(c);
     const b = c.R.B || {};
-    const bat = c.bat;
-    const prop = c.R.prop || {};
-    const nbBat = (num(prop.nbS || c.P.materiel?.nbS) || 0) * (num(prop.nbP || c.P.materiel?.nbP) || 0);
-    const kwhBat = bat && estNombre(bat.kwh) ? nbBat * num(bat.kwh) : estNombre(prop.Ebat) ? num(prop.Ebat) / 1000 : 0;
+    const bat = stockage(c);
     const prod = production(c);
-    const nOnd = num(prop.nOnd || c.P.materiel?.nOnd) || 1;
     const lignes = [
       ['Puissance crête', `${nf(kwc, 2)} kWc (${nf(n)} × ${equipement(c.pan)})`],
-      ['Onduleur', c.ond ? `${nOnd > 1 ? `${nOnd} × ` : ''}${equipement(c.ond)} – ${nf(c.ond.pac ?? c.ond.p ?? 0)} W` : '—'],
-      ['Batteries', bat && nbBat ? `${nbBat} × ${equipement(bat)} (${nf(kwhBat, 1)} kWh)` : 'sans'],
+      ['Chaînes', estNombre(c.ch.nStr) ? `${nf(c.ch.nStr)} chaîne(s) de ${nf(c.ch.ns)} panneaux` : '—'],
+      ['Onduleur', c.ond ? `${texteOnduleur(c)} – ${nf(c.ond.pac ?? 0)} W` : '—'],
+      ['Batteries', c.bat && bat.n ? `${nf(bat.n)} × ${equipement(c.bat)} (${nf(bat.kwh, 1)} kWh)` : 'sans'],
       ['Consommation journalière', `${nf((num(b.Ejour) || 0) / 1000, 2)} kWh/j`],
       ['Production annuelle', prod
         ? `${nf(prod.valeur)} kWh/an${prod.p90 !== null ? ` (P90 : ${nf(prod.p90)} kWh)` : ''} ${prod.libelle}` : 'étude à lancer'],
@@ -230,6 +329,11 @@ ol.sommaire li{margin:3px 0}`;
     const etude = c.R.etude;
     if (etude && estNombre(etude.perteOmbre)) lignes.push(['Pertes d\'ombrage', `${nf(num(etude.perteOmbre) * 100, 1)} %`]);
     if (prod && kwc > 0) lignes.push(['Productible spécifique', `${nf(prod.valeur / kwc)} kWh/kWc/an`]);
+    const eco = chiffresEco(c);
+    if (eco) {
+      lignes.push(['Investissement', estNombre(eco.invest) ? `${nf(eco.invest)} ${eco.devise}` : '—']);
+      lignes.push(['Retour sur investissement', eco.retourTxt]);
+    }
     const moteur = c.R.moteur && c.R.moteur.prod;
     if (moteur && moteur.src) {
       lignes.push(['Données météo de la simulation', `${moteur.src}${moteur.srcReconstituee ? ' – ANNÉE TYPE RECONSTITUÉE (secours)' : ''}`]);
@@ -258,25 +362,28 @@ ol.sommaire li{margin:3px 0}`;
     const B = c.R.B || {};
     const phrase = p(`Énergie journalière ${nf(B.Ejour)} Wh/j dont ${nf(B.Enuit)} Wh la nuit ; puissance simultanée ` +
       `${nf(B.Psimult)} W (coefficient ${nf(B.simult, 1)}) ; pointe au démarrage ${nf(B.pic)} W.`);
-    const profil = Array.isArray(c.R.profil) ? c.R.profil : Array.isArray(B.profil) ? B.profil : null;
+    const profil = appelMoteur('TSDim.profilCharge', [c.P]);
     const heures = Array.from({ length: 24 }, (_, i) => String(i));
-    const graphe = profil && profil.length === 24 ? barres(profil, heures, 'W') : '';
+    const graphe = Array.isArray(profil) && profil.length === 24
+      ? `<figure>${barres(profil, heures, 'W')}</figure>${legende('Profil de charge sur 24 h (puissance moyenne de chaque heure)')}` : '';
     return `${tableau(['Appareil', 'P (W)', 'Qté', 'h/j', 'Énergie (Wh/j)', 'Prioritaire'], lignes)}${phrase}${graphe}`;
   }
 
   function implantation(c) {
     const { P } = c;
     const cal = c.R.calepinage || {};
-    const ch = P.champ || {};
     const bat = P.batiment || {};
     const n = (cal.panneaux && cal.panneaux.length) || champPV(c).n;
+    // The layout's own tilt and orientation: the field's settings may say "automatic" (0).
+    const incl = estNombre(cal.incl) ? cal.incl : P.champ && P.champ.incl;
+    const az = estNombre(cal.az) ? cal.az : P.champ && P.champ.az;
     const support = bat.toit === 'sol'
       ? `champ au sol de ${nf(bat.L, 1)} × ${nf(bat.l, 1)} m`
       : `toiture ${ou(bat.toit)} de ${nf(bat.L, 1)} × ${nf(bat.l, 1)} m, pente ${nf(bat.pente)}°`;
     const plan = svgSur(c.img.plan) ? `<figure>${svgSur(c.img.plan)}</figure>${legende('Plan de calepinage')}` : '';
     return `${image(c.img.toit, 'Vue 3D de la toiture et du champ')}${image(c.img.dessus, 'Vue de dessus cotée')}${plan}` +
-      p(`${nf(n)} panneaux en ${nf(cal.rangees || 1)} rangée(s), inclinaison ${nf(ch.incl)}°, orientation ${nf(ch.az)}° ` +
-        `(0° = nord, 180° = sud), pose ${ou(ch.pose)} ; ${support}.`);
+      p(`${nf(n)} panneaux en ${nf(cal.rangees || 1)} rangée(s), inclinaison ${nf(incl)}°, orientation ${nf(az)}° ` +
+        `(0° = nord, 180° = sud), pose ${ou(P.champ && P.champ.pose)} ; ${support}.`);
   }
 
   /** Shading classes of the laid-out panels: loss = 1 − e / e0. */
@@ -309,7 +416,13 @@ ol.sommaire li{margin:3px 0}`;
     const perte = (num(etude.perteOmbre) || 0) * 100;
     const methode = p("Méthode : rayons lancés vers le soleil depuis 6 points de chaque panneau (deux moitiés pour les cellules " +
       `demi-coupées), ciel visible sur 48 directions. ${obstacles.length} obstacle(s) ; perte annuelle d'ombrage ${nf(perte, 1)} %.`);
-    const lignes = obstacles.map((x) => [ou(x.type), `${nf(x.x, 1)} ; ${nf(x.z, 1)}`, estNombre(x.h) ? `${nf(x.h, 1)} m` : '—']);
+    // An obstacle without its own height has its type's (the library of obstacles).
+    const types = globalThis.TSData && Array.isArray(TSData.OBSTACLES) ? TSData.OBSTACLES : [];
+    const lignes = obstacles.map((x) => {
+      const type = types.find((t) => t && t.id === x.type) || {};
+      const haut = estNombre(x.h) ? x.h : type.h;
+      return [ou(type.nom || x.type), `${nf(x.x, 1)} ; ${nf(x.z, 1)}`, estNombre(haut) ? `${nf(haut, 1)} m` : '—'];
+    });
     const table = obstacles.length ? tableau(['Type', 'Position x ; z (m)', 'Hauteur'], lignes) : '';
     // The study gives each panel's yearly energy with and without near shading and its visible sky.
     const panneaux = Object.entries(etude.panneaux && typeof etude.panneaux === 'object' ? etude.panneaux : {})
@@ -317,57 +430,208 @@ ol.sommaire li{margin:3px 0}`;
     return `${methode}${table}${panneaux.length ? resumeOmbrage(panneaux) : ''}`;
   }
 
-  function dimension(c) {
+  /**
+   * The field sizing formula with the figures the sizing used: E / (H × PR), H the sun hours of the design
+   * month (grid-tied: 60 % of the energy on the mean month at PR 0,8). Printed only when its arithmetic
+   * gives the proposal; otherwise the proposal is given with the sizing's own notes.
+   */
+  function formuleChamp(c) {
     const B = c.R.B || {};
     const H = c.R.H || {};
-    const { kwc } = champPV(c);
-    const parts = [p(`P = E / (Hmin × PR) = ${nf(B.Ejour)} Wh/j / (${nf(H.min, 2)} h × 0,68) → ${nf(kwc, 2)} kWc (PR = 0,68 avec stockage).`)];
-    const ch = c.ch;
-    if (ch && (ch.ns || ch.nbS || ch.serie)) {
-      const lignes = [
-        ['Modules en série', nf(ch.ns ?? ch.nbS ?? ch.serie), ''],
-        ['Chaînes', nf(ch.np ?? ch.nbChaines ?? ch.chaines), estNombre(ch.parMppt) ? `${nf(ch.parMppt)} par MPPT` : ''],
-        ['Voc à Tmin', `${nf(ch.vocMax ?? ch.voc, 1)} V`, estNombre(ch.vmax) ? `≤ ${nf(ch.vmax)} V` : ''],
-        ['Vmpp à Tc max', `${nf(ch.vmpMin ?? ch.vmp, 1)} V`, estNombre(ch.vmin) ? `≥ ${nf(ch.vmin)} V` : ''],
-      ];
-      parts.push(tableau(['Grandeur', 'Valeur', 'Limite'], lignes));
-    }
-    for (const e of (ch && ch.erreurs) || []) parts.push(`<p class="err">${h(e)}</p>`);
-    const bat = c.bat;
     const prop = c.R.prop || {};
+    if (!estNombre(prop.kwc)) return '';
+    const systemes = (globalThis.TSData && Array.isArray(TSData.SYSTEMES)) ? TSData.SYSTEMES : [];
+    const sys = systemes.find((s) => s && s.id === c.P.systeme) || {};
+    const E = num(B.Ejour) || 0;
+    let texte;
+    let valeur;
+    if (c.P.systeme === 'reseau') {
+      valeur = (E * 0.6) / ((num(H.moy) || 1) * 0.8) / 1000;
+      texte = `P = 0,6 × E / (Hmoy × PR) = 0,6 × ${nf(E)} Wh/j / (${nf(H.moy, 2)} h × 0,8)`;
+    } else {
+      const hybride = c.P.systeme === 'hybride';
+      const hs = hybride ? Math.max(num(H.min) || 0, 0.6 * (num(H.moy) || 0)) : num(H.min) || 0;
+      const pr = sys.batterie ? 0.68 : 0.8;
+      valeur = hs > 0 ? E / (hs * pr) / 1000 : 0;
+      texte = `P = E / (${hybride ? 'max(Hmin ; 0,6 × Hmoy)' : 'Hmin'} × PR) = ${nf(E)} Wh/j / (${nf(hs, 2)} h × ${nf(pr, 2)})` +
+        `${pr === 0.68 ? ' (PR = 0,68 avec stockage)' : ''}`;
+    }
+    const egal = Math.abs(valeur - num(prop.kwc)) <= 0.01 * Math.max(0.01, num(prop.kwc));
+    return egal ? p(`${texte} = ${nf(prop.kwc, 2)} kWc.`) : p(`Puissance crête proposée : ${nf(prop.kwc, 2)} kWc.`);
+  }
+
+  /** The string check table: series count, strings, voltages and currents against the MPPT's limits. */
+  function verificationChaines(c) {
+    const ch = c.ch;
+    if (!estNombre(ch.ns) || !estNombre(ch.nStr)) return '';
+    const m = ch.mppt || {};
+    const parMppt = num(ch.parMppt) || 1;
+    const serie = ch.serieB || {};
+    const vocChaine = estNombre(serie.vocChaine) ? serie.vocChaine : ch.voc;
+    const lim = ch.lim || {};
+    const limIsc = estNombre(lim.isc) ? num(lim.isc) : num(m.i) * 1.25;
+    const lignes = [
+      ['Modules en série', nf(ch.ns), estNombre(serie.nmin) ? `${nf(serie.nmin)} à ${nf(serie.nmax)}` : ''],
+      ['Chaînes', nf(ch.nStr), `${nf(parMppt)} par MPPT, ${nf(m.n)} MPPT`],
+      [`Voc de la chaîne à Tmin (${nf(ch.tmin, 1)} °C)`, `${nf(vocChaine, 1)} V`, estNombre(m.vmax) ? `≤ ${nf(m.vmax)} V` : ''],
+      [`Vmpp de la chaîne à Tc max (${nf(ch.tcmax, 1)} °C)`, `${nf(ch.vmpMin, 1)} V`, estNombre(m.min) ? `≥ ${nf(m.min)} V` : ''],
+      ['Isc par MPPT', `${nf(num(ch.isc) * parMppt, 1)} A`, limIsc ? `≤ ${nf(limIsc, 1)} A (${ou(lim.lib, '1,25 × courant MPPT')})` : ''],
+      ['Courant de fonctionnement par MPPT', `${nf(num(ch.imp) * parMppt, 1)} A`, estNombre(m.i) ? `≤ ${nf(m.i, 1)} A` : ''],
+    ];
+    return tableau(['Grandeur', 'Valeur', 'Limite'], lignes);
+  }
+
+  function dimension(c) {
+    const B = c.R.B || {};
+    const prop = c.R.prop || {};
+    const { n, kwc } = champPV(c);
+    const parts = [formuleChamp(c)];
+    if (n && c.pan) {
+      parts.push(p(`Champ installé : ${nf(n)} panneaux de ${nf(c.pan.p)} Wc = ${nf(kwc, 2)} kWc` +
+        `${estNombre(c.ch.nStr) ? ` (${nf(c.ch.nStr)} chaîne(s) de ${nf(c.ch.ns)})` : ''}.`));
+    }
+    for (const note of liste(prop.notes)) parts.push(p(note));
+    parts.push(verificationChaines(c));
+    for (const e of liste(c.ch.erreurs)) parts.push(`<p class="err">${h(typeof e === 'string' ? e : JSON.stringify(e))}</p>`);
+    const bat = c.bat;
     if (bat) {
-      const nbS = num(prop.nbS) || 0;
-      const nbP = num(prop.nbP) || 0;
-      parts.push(p(`Batteries : ${nf(nbS)} en série × ${nf(nbP)} en parallèle, ${nf((num(prop.Ebat) || 0) / 1000, 1)} kWh, ` +
+      const s = stockage(c);
+      parts.push(p(`Batteries : ${nf(prop.nbS)} en série × ${nf(prop.nbP)} en parallèle = ${nf(s.n)} × ${nf(bat.kwh, 2)} kWh, ` +
+        `soit ${nf(s.kwh, 1)} kWh installés${estNombre(prop.Ebat) ? ` (besoin calculé ${nf(num(prop.Ebat) / 1000, 1)} kWh)` : ''}, ` +
         `${ou(bat.chimie)}, profondeur de décharge ${nf(bat.dod)} %.`));
     }
     if (c.ond) {
-      parts.push(p(`Onduleur : ${equipement(c.ond)}, ${nf(c.ond.pac ?? c.ond.p)} W en continu et ${nf(c.ond.pic ?? c.ond.pacMax)} W en pointe, ` +
+      parts.push(p(`Onduleur : ${texteOnduleur(c)}, ${nf(c.ond.pac)} W en continu et ${nf(c.ond.pic ?? c.ond.pacMax)} W en pointe, ` +
         `pour ${nf(B.Psimult)} W simultanés et ${nf(B.pic)} W au démarrage.`));
     }
     return parts.join('');
   }
 
+  /** Row B7: the inverters retained and how (the grid chooser's record, else the inverter-charger rule). */
+  function choixOnduleur(c) {
+    const prop = c.R.prop || {};
+    const choix = prop.choixOnd;
+    const B = c.R.B || {};
+    if (choix && choix.retenu) {
+      const r = choix.retenu;
+      return {
+        ligne: ['B7', 'Choix de l\'onduleur', `cible ${nf(choix.cible, 1)} kW AC, rapport DC/AC ${nf(choix.rMin, 2)} à ${nf(choix.rMax, 2)}, ` +
+          `écrêtage ≤ ${nf(choix.ecrMax, 1)} %`, `${nf(r.n)} × ${ou(r.mod)} = ${nf(r.kwac, 1)} kW AC (DC/AC ${nf(r.ratio, 2)}, écrêtage ${nf(r.ecr, 1)} %)`],
+        autres: liste(choix.autres), rejets: liste(choix.rejets),
+      };
+    }
+    if (!c.ond) return null;
+    const kTemp = num(prop.kTemp) || 1;
+    const pointe = (num(B.Psimult) || 0) / 1000;
+    return {
+      ligne: ['B7', 'Choix de l\'onduleur', `cible = 1,25 × ${nf(pointe, 2)} kW / ${nf(kTemp, 2)} (local à ${nf(prop.tLocal)} °C) = ` +
+        `${nf((1.25 * pointe) / kTemp, 2)} kW ; pointe ${nf(B.pic)} W`, `${texteOnduleur(c)} – ${nf(c.ond.pac)} W, pointe ${nf(c.ond.pic)} W`],
+      autres: [], rejets: [],
+    };
+  }
+
+  /** "Onduleurs, MPPT et chaînes": the string method B1–B7, the other solutions, the string plan (B8). */
   function repartition(c) {
-    const plan = c.ch && (c.ch.plan || c.ch.repartition);
-    if (!Array.isArray(plan) || !plan.length) return '';
-    const lignes = plan.map((l) => [ou(l.ond ?? l.onduleur), ou(l.mppt), ou(l.chaines), ou(l.modules)]);
-    return `<h3>Tableau onduleur / MPPT / chaînes / modules (B8 – source unique du BOQ, des schémas et du devis)</h3>` +
-      tableau(['Onduleur', 'MPPT', 'Chaînes', 'Modules'], lignes);
+    const ch = c.ch;
+    const plan = ch.plan && liste(ch.plan.lignes);
+    if (!plan || !plan.length) return '';
+    const s = ch.serieB || {};
+    const f = ch.ficheOnd || {};
+    const par = ch.parB || {};
+    const etapes = [];
+    if (estNombre(s.nmax)) {
+      etapes.push(['B1', 'Nombre maximal en série', `0,98 × ${nf(f.vdc)} V / Voc(Tmin) ${nf(s.vocTmin, 2)} V`, nf(s.nmax)]);
+      etapes.push(['B2', 'Nombre minimal en série', `max(1,05 × ${nf(f.mpptMin)} V ; ${nf(f.vstart)} V) / Vmp(Tc max) ${nf(s.vmpTc, 2)} V`, nf(s.nmin)]);
+      etapes.push(['B4', 'Longueur retenue', `tension nominale ${nf(f.vnom, 1)} V / Vmp à 45 °C ${nf(s.vmp45, 2)} V = ${nf(s.cible, 2)}`,
+        `${nf(s.n)} modules : Voc(Tmin) ${nf(s.vocChaine, 1)} V, Vmp à 45 °C ${nf(s.v45, 1)} V`]);
+    }
+    if (estNombre(par.np)) {
+      etapes.push(['B5', 'Chaînes par MPPT', liste(par.limites).map((l) => `${ou(l.lib)} : ${nf(l.n)}`).join(' ; '),
+        `${nf(par.np)} (limité par ${ou(par.limite)})`]);
+    }
+    if (ch.fusibles) etapes.push(['B6', 'Fusibles de chaîne', 'à partir de 3 chaînes en parallèle', ou(ch.fusibles.texte)]);
+    const choix = choixOnduleur(c);
+    if (choix) etapes.push(choix.ligne);
+    const parts = [];
+    if (etapes.length) {
+      parts.push('<h3>Méthode CEI 62548</h3>', tableau(['Étape', 'Grandeur', 'Calcul', 'Résultat'], etapes));
+    }
+    if (choix && choix.autres.length) {
+      parts.push('<h3>Autres solutions étudiées</h3>', tableau(['Onduleur', 'Nombre', 'kW AC', 'DC/AC', 'Écrêtage'],
+        choix.autres.slice(0, 6).map((a) => [ou(a.mod), nf(a.n), nf(a.kwac, 1), nf(a.ratio, 2), `${nf(a.ecr, 1)} %`])));
+    }
+    if (choix && choix.rejets.length) parts.push(`<h3>Solutions écartées</h3><ul>${choix.rejets.map((r) => `<li>${h(r)}</li>`).join('')}</ul>`);
+    parts.push('<h3>Tableau onduleur / MPPT / chaînes / modules (B8 – source unique du BOQ, des schémas et du devis)</h3>',
+      tableau(['Onduleur', 'MPPT', 'Chaînes', 'Modules'], plan.map((l) => [ou(l.ond), ou(l.mppt), nf(l.chaines), nf(l.modules)])));
+    const prod = c.R.moteur && c.R.moteur.prod;
+    if (prod && estNombre(prod.eGrid)) {
+      parts.push(p(`Contrôle par la simulation 8 760 h : ${nf(prod.eGrid)} kWh/an, ` +
+        `${prod.dc ? 'limite PV du chargeur' : 'écrêtage'} ${nf(prod.ecretagePct, 1)} %, température de cellule maximale ${nf(prod.tcMax, 1)} °C.`));
+    }
+    return parts.join('');
+  }
+
+  /** The battery rules of the libraries and the battery cable check. */
+  function reglesBatterie(c) {
+    const bat = c.bat;
+    const regles = globalThis.TSData && TSData.REGLES;
+    if (!bat || !regles) return '';
+    const parts = ['<h3>Batteries : règles de mise en œuvre</h3>'];
+    if (bat.armoire || bat.pourESS || bat.hv) {
+      parts.push(p(`${equipement(bat)} : BMS et protections intégrés par le fabricant (coupure, surveillance des cellules) ; ` +
+        "raccorder selon sa notice, sans coffret batterie séparé."));
+      const site = TSData.BESS_SITE;
+      if (bat.armoire && site && Array.isArray(site.regles)) {
+        parts.push(tableau(['Point', 'Exigence du fabricant'], site.regles.map((r) => [ou(r[0]), ou(r[1])])), legende(`Source : ${ou(site.src)}.`));
+      }
+    } else if (bat.chimie === 'LFP' && regles.lfp) {
+      const l = regles.lfp;
+      parts.push(`<ul>${liste(l.regles).map((r) => `<li>${h(r)}</li>`).join('')}</ul>`,
+        p(`Rendement aller-retour : ${nf(l.rendement)} % en lithium fer phosphate contre ${nf(l.rendementPlomb)} % en plomb.`));
+    } else if (regles.plomb) {
+      const pl = regles.plomb;
+      parts.push(`<ul>${[
+        `Floating : ${nf(pl.floating, 2)} V par élément (${nf(pl.floatingUPS, 2)} V en secours).`,
+        `Absorption : ${liste(pl.absorption).map((v) => nf(v, 2)).join(' à ')} V par élément ; égalisation ${nf(pl.egalisation, 2)} V.`,
+        `Compensation en température : ${nf(num(pl.compTemp) * 1000, 1)} mV/°C par élément.`,
+        `Fin de décharge : ${nf(pl.finDecharge, 2)} V par élément ; profondeur de décharge ≤ ${nf(pl.dodMax)} %.`,
+      ].map((t) => `<li>${h(t)}</li>`).join('')}</ul>`);
+      if (Array.isArray(regles.cyclesPlomb)) {
+        parts.push(tableau(['Famille', 'Cycles à 80 %', 'Cycles à 60 %', 'Vie en floating'],
+          regles.cyclesPlomb.map((x) => [ou(x.famille), nf(x.cycles80), nf(x.cycles60), `${nf(x.flottementAns)} ans`])));
+      }
+      parts.push(legende(`Source : ${ou(pl.src)}.`));
+    }
+    const cb = c.R.cables && c.R.cables.bat;
+    const table = regles.cablesBat;
+    if (cb && table && Array.isArray(table.lignes) && estNombre(cb.L) && estNombre(cb.S)) {
+      const lt = 2 * num(cb.L);
+      const colonne = lt <= 5 ? 1 : lt <= 10 ? 2 : lt <= 15 ? 3 : 4;
+      const ligne = table.lignes.find((l) => num(l[0]) >= num(cb.S)) || table.lignes[table.lignes.length - 1];
+      const admis = num(ligne[colonne]);
+      const ok = admis >= num(cb.I) / 1.25;
+      parts.push(p(`Câble batterie : ${nf(cb.S)} mm², longueur totale Lt = 2 × ${nf(cb.L, 1)} m = ${nf(lt, 1)} m ; ` +
+        `courant admissible ${nf(admis, 1)} A pour ${nf(cb.I, 1)} A demandés / 1,25 : ${ok ? 'correct.' : 'section à augmenter'}`),
+      legende(`Source : ${ou(table.src)}.`));
+    }
+    return parts.join('');
   }
 
   function cables(c) {
     const cab = c.R.cables;
-    const lignes = (cab && (cab.lignes || (Array.isArray(cab) ? cab : []))) || [];
-    const table = tableau(['Liaison', 'Câble', 'Longueur', 'Chute de tension', 'Protection'],
-      lignes.map((l) => [ou(l.nom ?? l.liaison), ou(l.cable ?? l.section), estNombre(l.L ?? l.longueur) ? `${nf(l.L ?? l.longueur, 1)} m` : '—',
-        estNombre(l.du) ? `${nf(l.du, 2)} %` : '—', ou(l.protection ?? l.prot)]));
-    const phrase = p('ΔU = 2 × ρ × L × I / S (ρ = 0,023 Ω·mm²/m à 70 °C) ; ≤ 1,5 % en DC (UTE C 15-712), ≤ 1 % côté batteries.');
-    const prot = (cab && cab.protections) || c.R.protections || [];
-    const tableProt = Array.isArray(prot) && prot.length
-      ? tableau(['Protection', 'Nombre', 'Caractéristiques'], prot.map((x) => [ou(x.nom), nf(x.q ?? x.n ?? 1), ou(x.dim ?? x.carac)]))
+    // Each link: [link, cable, length, voltage drop, protection] as the cabling stage writes them.
+    const lignes = cab ? liste(cab.lignes).filter(Array.isArray) : [];
+    const table = lignes.length
+      ? tableau(['Liaison', 'Câble', 'Longueur', 'Chute de tension', 'Protection'], lignes.map((l) => [0, 1, 2, 3, 4].map((i) => ou(l[i], ''))))
       : '';
-    return `${table}${phrase}${tableProt}`;
+    const alertes = cab ? liste(cab.alertes).map((a) => `<p class="err">${h(typeof a === 'string' ? a : a && a.txt)}</p>`).join('') : '';
+    const phrase = p('ΔU = 2 × ρ × L × I / S (ρ = 0,023 Ω·mm²/m à 70 °C) ; ≤ 1,5 % en DC (UTE C 15-712), ≤ 1 % côté batteries.');
+    const prot = lignesNomenclature(c).filter((l) => l.cat === 'Protections');
+    const tableProt = prot.length
+      ? `<h3>Protections</h3>${tableau(['Protection', 'Nombre', 'Caractéristiques'], prot.map((x) => [ou(x.nom), nf(x.q), ou(x.dim)]))}`
+      : '';
+    if (!table && !tableProt) return '';
+    return `${table}${alertes}${phrase}${tableProt}${reglesBatterie(c)}`;
   }
 
   /** The single-line diagram: its A3 plate when the 2D sheet applies, else the illustrated drawing. */
@@ -397,11 +661,11 @@ ol.sommaire li{margin:3px 0}`;
     const inc = prod.incertitude || {};
     const lignes = [
       ['Irradiation dans le plan', `${nf(prod.poaAn)} kWh/m²`],
-      ['Production AC (P50)', `${nf(prod.eGrid)} kWh/an`],
+      [prod.dc ? 'Énergie solaire disponible (P50)' : 'Production AC (P50)', `${nf(prod.eGrid)} kWh/an`],
       ['Productible spécifique', `${nf(prod.specifique)} kWh/kWc/an`],
       ['PR (CEI 61724-1)', `${nf((num(prod.pr) || 0) * (num(prod.pr) > 1 ? 1 : 100), 1)} %`],
-      // σ is the standard deviation of the yearly energy [kWh], shown relative to the P50.
-      ['P90', `${nf(inc.p90)} kWh/an (σ ${nf(num(prod.eGrid) > 0 ? ((num(inc.sigma) || 0) / num(prod.eGrid)) * 100 : 0, 1)} %)`],
+      // σ: the combined uncertainty of the yearly energy, in % of the P50.
+      ['P90', `${nf(inc.p90)} kWh/an (σ ${nf(inc.sigma, 1)} %)`],
     ];
     for (const r of Array.isArray(c.R.moteur.cascade) ? c.R.moteur.cascade : []) {
       if (Array.isArray(r) && r[1] !== null && r[1] !== undefined) lignes.push([ou(r[0]), `${nf(r[1])} ${ou(r[2], '')}`.trim()]);
@@ -417,16 +681,21 @@ ol.sommaire li{margin:3px 0}`;
     ]) + p('P50 = valeur ci-dessus ; P90 ≈ P50 × 0,92 (variabilité inter-annuelle et incertitude des données, estimation)');
   }
 
+  /** Typical day and rainy week of the battery bank: energies over each simulated period [Wh]. */
   function simulation(c) {
     const j = c.R.sim;
     const pl = c.R.simPluie;
-    if (!j) return '';
-    const ligne = (nom, cle) => [nom, `${nf(j[cle])} Wh`, pl ? `${nf(pl[cle])} Wh` : '—'];
-    return p(`Mois simulé : ${MOIS[(num(c.R.simMois) || 1) - 1] || '—'} ; coupures du réseau : ${ou(c.P.coupures)}.`) +
+    if (!j || !liste(j.heures).length) return '';
+    const tj = j.totaux || {};
+    const tp = (pl && pl.totaux) || null;
+    const wh = (v) => `${nf(v)} Wh`;
+    const ligne = (nom, cle) => [nom, wh(tj[cle]), tp ? wh(tp[cle]) : '—'];
+    const pct = (v) => `${nf((num(v) || 0) * 100)} %`;
+    return p(`Mois simulé : ${MOIS[num(j.m)] || '—'} ; coupures du réseau : ${ou(c.P.coupures)}.`) +
       tableau(['', 'Jour type', 'Semaine de pluie'], [
-        ligne('Consommation', 'conso'), ligne('Solaire utile', 'solaire'), ligne('Réseau', 'reseau'),
-        ligne('Groupe', 'groupe'), ligne('Non fourni', 'nonFourni'),
-        ['Charge minimale de la batterie', `${nf(j.socMin)} %`, pl ? `${nf(pl.socMin)} %` : '—'],
+        ligne('Consommation', 'conso'), ligne('Production solaire', 'pv'), ligne('dont perdue (batterie pleine)', 'perdu'),
+        ligne('Réseau', 'reseau'), ligne('Groupe', 'groupe'), ligne('Non fourni', 'nonServi'),
+        ['Charge minimale de la batterie', pct(j.socMin), pl ? pct(pl.socMin) : '—'],
       ]);
   }
 
@@ -447,24 +716,79 @@ ol.sommaire li{margin:3px 0}`;
   }
 
   function economie(c) {
-    const e = c.R.eco;
+    const e = chiffresEco(c);
     if (!e) return '';
-    const devise = ou(c.P.eco && c.P.eco.devise, 'USD');
-    const argent = (v) => (estNombre(v) ? `${nf(v)} ${devise}` : '—');
-    return tableau(['Poste', 'Valeur'], [
-      ['Coût du projet', argent(e.cout ?? e.capex ?? e.total)],
-      ['Économie annuelle sur la facture réseau', argent(e.economieReseau ?? e.gainReseau)],
-      ['Carburant évité', argent(e.carburant ?? e.gainCarburant)],
-      ['Retour sur investissement', estNombre(e.retour) ? `${nf(e.retour, 1)} ans` : ou(e.retour)],
-      ['Coût du kWh sur 25 ans', estNombre(e.lcoe ?? e.coutKwh) ? `${nf(e.lcoe ?? e.coutKwh, 3)} ${devise}/kWh` : '—'],
-    ]);
+    const argent = (v, d = 0) => (estNombre(v) ? `${nf(v, d)} ${e.devise}` : '—');
+    const q = c.R.eco || {};
+    const lignes = [
+      ['Coût du projet', argent(e.invest)],
+      [e.moteur ? 'Économie la première année' : 'Économie annuelle', argent(e.gain)],
+      ['dont facture réseau (estimation rapide)', argent(q.gainReseau)],
+      ['Carburant évité (estimation rapide)', estNombre(q.litres) ? `${nf(q.litres)} L/an, soit ${argent(q.gainGroupe)}` : '—'],
+      ['Retour sur investissement', e.retourTxt],
+      [`Coût du kWh sur ${nf(e.duree)} ans`, estNombre(e.coutKwh) ? `${nf(e.coutKwh, 3)} ${e.devise}/kWh` : '—'],
+    ];
+    if (e.moteur) {
+      lignes.push(['Valeur actuelle nette (VAN)', argent(e.van)]);
+      lignes.push(['Taux de rendement interne (TRI)', estNombre(e.tri) ? `${nf(num(e.tri) * 100, 1)} %` : '—']);
+    }
+    const source = e.moteur
+      ? legende(`Scénario de référence de l'analyse sur ${nf(e.duree)} ans : ${ou(e.nom)}.${e.src ? ` Investissement : ${e.src}.` : ''}`)
+      : legende('Estimation rapide à partir de la nomenclature chiffrée.');
+    return `${tableau(['Poste', 'Valeur'], lignes)}${source}`;
   }
 
+  /** Lifetimes of the equipment (the engine's table from the typical day and the equipment). */
   function vie(c) {
-    const table = c.R.vie || c.R.dureeVie;
+    const table = appelMoteur('TSDim.dureeVie', [c.P, c.R.sim || {}, { pan: c.pan, bat: c.bat }]);
     if (!Array.isArray(table) || !table.length) return '';
-    return tableau(['Équipement', 'Durée de vie', 'Remplacements sur 25 ans'],
-      table.map((l) => [ou(l.nom ?? l[0]), ou(l.duree ?? l.ans ?? l[1]), ou(l.remplacements ?? l[2])]));
+    return tableau(['Équipement', 'Durée de vie', 'Remplacement et remarques'], table.map((l) => [ou(l.nom), ou(l.duree), ou(l.txt, '')]));
+  }
+
+  /**
+   * Three moments of the typical day: midday (the hour of 10 to 14 h with the most PV, from 12 h), 20 h, and
+   * the hour the grid or the generator takes over (first before 6 h, else first after 18 h, else the last),
+   * or 3 h at night when no source takes over.
+   */
+  function moments(sim) {
+    const heures = liste(sim && sim.heures);
+    if (heures.length < 24) return [];
+    const pv = (i) => num(heures[i].pv) || 0;
+    let midi = 12;
+    for (let i = 10; i <= 14; i += 1) if (pv(i) > pv(midi)) midi = i;
+    const appoint = (i) => (num(heures[i].reseau) || 0) + (num(heures[i].groupe) || 0) > 20;
+    const relais = [...Array(24).keys()].filter(appoint);
+    const relaisH = relais.find((i) => i < 6) ?? relais.find((i) => i > 18) ?? relais[relais.length - 1];
+    const liste_ = [
+      { h: midi, titre: 'Milieu de journée', txt: 'Le champ PV alimente les appareils ; le surplus recharge les batteries.' },
+      { h: 20, titre: 'Soirée', txt: 'Les batteries prennent le relais du soleil.' },
+    ];
+    if (relaisH !== undefined) {
+      const groupe = (num(heures[relaisH].groupe) || 0) > (num(heures[relaisH].reseau) || 0);
+      liste_.push({ h: relaisH, titre: `Relais ${groupe ? 'du groupe électrogène' : 'du réseau'}`,
+        txt: "La source d'appoint alimente les appareils (et recharge les batteries si prévu)." });
+    } else {
+      liste_.push({ h: 3, titre: 'Nuit', txt: 'Les batteries alimentent les appareils prioritaires.' });
+    }
+    return liste_.map((m) => ({ ...m, r: heures[m.h] }));
+  }
+
+  function fonctionnement(c) {
+    if (!c.ond || !c.bat || c.P.systeme === 'lampadaire') return '';
+    const images = liste(c.img.fonct);
+    const liste_ = moments(c.R.sim);
+    if (!liste_.length) return '';
+    const intro = p("L'installation à trois moments de la journée type : d'où vient l'énergie des appareils et où va le surplus " +
+      '(sur les vues du local : points jaunes = courant des panneaux, verts = charge de la batterie, orange = décharge, bleus = courant alternatif).');
+    const blocs = liste_.map((m) => {
+      const vue = images.find((x) => x && num(x.h) === m.h);
+      const r = m.r;
+      const valeurs = `PV ${nf(r.pv)} W, consommation ${nf(r.conso)} W, batterie à ${nf((num(r.soc) || 0) * 100)} %` +
+        `${num(r.reseau) > 0 ? `, réseau ${nf(r.reseau)} W` : ''}${num(r.groupe) > 0 ? `, groupe ${nf(r.groupe)} W` : ''}.`;
+      const figure = vue && image(vue.img, '') ? `<figure><img src="${h(vue.img)}" alt=""></figure>` : '';
+      return `${figure}<p class="src">${h(`${String(m.h).padStart(2, '0')} h – `)}<b>${h(m.titre)}</b>${h(` : ${m.txt} ${valeurs}`)}</p>`;
+    });
+    return `${intro}${blocs.join('')}`;
   }
 
   function maintenance() {
@@ -506,18 +830,26 @@ ol.sommaire li{margin:3px 0}`;
   function valeurFiche(cle, v, unite) {
     if (cle === 'ph') return num(v) === 3 ? 'triphasé' : 'monophasé';
     if (cle === 'hv') return 'oui (choix manuel)';
-    if (cle === 'ip') return `IP${v}`;
+    if (cle === 'ip') return /^IP/i.test(String(v)) ? String(v) : `IP${v}`;
     let t;
-    if (Array.isArray(v)) t = v.join(' – ');
+    if (Array.isArray(v)) t = v.map((x) => (typeof x === 'number' ? nf(x, Math.abs(x) < 10 && !Number.isInteger(x) ? 2 : 0) : String(x))).join(' – ');
     else if (typeof v === 'number') t = nf(v, Math.abs(v) < 10 && !Number.isInteger(v) ? 2 : 0);
     else t = CODES[v] || String(v);
     return unite ? `${t} ${unite}` : t;
   }
 
+  const INSTALLATION = [['disjBat', 'Disjoncteur batterie recommandé'], ['cableBat', 'Câble batterie recommandé'],
+    ['disjAC', 'Disjoncteur AC recommandé'], ['cableAC', 'Câble AC recommandé']];
+
+  /** An equipment sheet: only the fields the record holds (its own members), in the label table's order. */
   function fiche(x) {
-    const lignes = LIBELLES.filter(([k]) => x[k] !== undefined && x[k] !== null && x[k] !== '' && x[k] !== false &&
+    const a = (k) => Object.hasOwn(x, k);
+    const lignes = LIBELLES.filter(([k]) => a(k) && x[k] !== undefined && x[k] !== null && x[k] !== '' && x[k] !== false &&
       !(typeof x[k] === 'object' && !Array.isArray(x[k])))
       .map(([k, libelle, unite]) => [libelle, valeurFiche(k, x[k], unite)]);
+    if (a('nUnites') && a('unite') && x.unite) lignes.push(['Assemblage', `${nf(x.nUnites)} × ${equipement(x.unite)}`]);
+    const install = a('install') && x.install;
+    if (install) for (const [k, libelle] of INSTALLATION) if (install[k]) lignes.push([libelle, String(install[k])]);
     const etat = x.verifie === true ? '' : x.verifie ? ' (partiellement vérifié)' : ' – valeurs à confirmer avec la fiche PDF du fabricant';
     return `<h3>${h(ou(x.fab, ''))} – ${h(ou(x.mod, ''))}</h3>${tableau(['Caractéristique', 'Valeur'], lignes)}` +
       legende(`Source : bibliothèque Tessaro 3D Solar${etat}.`);
@@ -557,6 +889,7 @@ ol.sommaire li{margin:3px 0}`;
         return prod.moteur ? productionMoteur(c, c.R.moteur.prod) : productionRapide(c, prod);
       }],
     ['simulation', 'Simulation jour type et semaine de pluie', simulation],
+    ['fonctionnement', "Fonctionnement de l'installation (local technique)", fonctionnement],
     ['structure', 'Structure et fixation', structure],
     ['nomenclature', 'Nomenclature complète', nomenclature],
     ['economie', 'Économie', economie],
@@ -615,5 +948,5 @@ ol.sommaire li{margin:3px 0}`;
       `<body${pied ? ' class="avec-pied"' : ''}>${pied}${debut.join('')}${sorties.join('')}</body></html>`;
   }
 
-  return { SECTIONS, generer, barres, nomFichier, resumeOmbrage, production };
+  return { SECTIONS, generer, barres, nomFichier, resumeOmbrage, production, protectionsManquantes, dateFr };
 })();
