@@ -37,7 +37,7 @@ describe('bibliothèques dans la page', { skip: absent }, () => {
       panneaux: TSData.PANNEAUX.length, onduleurs: TSData.ONDULEURS.length, batteries: TSData.BATTERIES.length,
       archive: TSData.ARCHIVE.length, deuxieme: TSData.PANNEAUX[1].id, kIsc: TSParam.K_ISC, colonnes: TSMonCatalogue.COLS.length,
     }));
-    assert.deepEqual(r, { panneaux: 92, onduleurs: 97, batteries: 104, archive: 2, deuxieme: 'nv-f443', kIsc: 1.25, colonnes: 43 });
+    assert.deepEqual(r, { panneaux: 92, onduleurs: 104, batteries: 104, archive: 2, deuxieme: 'nv-f443', kIsc: 1.25, colonnes: 43 });
   });
 
   test('un classeur importé entre dans Mon catalogue et y reste après rechargement', async () => {
