@@ -179,7 +179,7 @@ describe('reprise après un redémarrage du programme', { skip: absent }, () => 
     await repondreBoite(page, 'Annuler');
     assert.equal(demandes().length, vues, 'no open dialog after Cancel');
     assert.equal(await page.evaluate(() => TSApp.S.p.client), 'Pas encore enregistré');
-    await page.evaluate(() => TSApp.ACT.u12recent({ getAttribute: () => '0' }));
+    await page.evaluate(() => { TSApp.ACT.u12recent({ getAttribute: () => '0' }); });
     await repondreBoite(page, 'Ouvrir quand même');
     await page.waitForFunction(() => TSApp.S.p.client === 'Commune');
     await page.close();
@@ -194,6 +194,8 @@ describe('reprise après un redémarrage du programme', { skip: absent }, () => 
       pdfDemande = JSON.parse(route.request().postData()).html;
       await route.fulfill({ json: { erreur: 'pas de moteur ici' } });
     });
+    // This run of the program has shown no dialog yet: its answers are read from the first line.
+    fs.writeFileSync(script, '');
     repondre({ chemin: path.join(exports, 'BROUILLON_Unifilaire.svg') }, { chemin: path.join(exports, 'BROUILLON_Plan.html') },
       { chemin: path.join(exports, 'BROUILLON_Plan.dxf') }, { chemin: path.join(exports, 'A.tsolar') });
     const r = await page.evaluate(async () => {
