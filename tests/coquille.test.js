@@ -35,7 +35,13 @@ describe('coquille de l’application', { skip: absent }, () => {
   async function nouvellePage({ horloge = false, adresse = `http://127.0.0.1:${prog.port}/` } = {}) {
     const contexte = await navigateur.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 900 } });
     await contexte.route(/^https?:\/\/(?!127\.0\.0\.1)/, (r) => r.abort());
-    await contexte.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false}'));
+    await contexte.addInitScript(() => {
+      localStorage.setItem('tsolar_reglages', '{"majAuto":false}');
+      // A fresh storage starts from the example, whatever the host keeps of the sessions of earlier pages.
+      for (const cle of ['tsolar_session', 'tsolar_recents', 'ts_brouillon']) {
+        if (localStorage.getItem(cle) === null) localStorage.setItem(cle, 'null');
+      }
+    });
     const page = await contexte.newPage();
     page.on('console', (m) => {
       const texte = `${m.text()} ${m.location().url}`;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/modes.h"
 #include "app/produit.h"
 #include "app/ressources.h"
 #include "app/routes_application.h"
@@ -33,29 +34,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string cheminAbsolu(const std::string& fichier) {
-    if (fichier.empty()) return fichier;
-    std::error_code ec;
-    auto absolu = std::filesystem::absolute(fichier, ec);
-    return ec ? fichier : absolu.string();
-}
-
 // Single instance: hand the file over to a running copy (true: this start ends here), or wait
-// up to 20 s for it to go, or run beside it.
-bool confierOuPrendre(const std::string& fichier) {
+// up to 20 s for it to go, or run beside it. A stop asked meanwhile ends the start too.
+bool confierOuPrendre(const std::string& fichier, serveur::SignalQuitter& quitter) {
+    const instance::Attente attendre = [&quitter](std::chrono::milliseconds d) { return quitter.attendre(d); };
     if (instance::prendreInstance()) return false;
-    if (instance::confierAInstance(fichier)) return true;
-    if (!instance::attendreInstance(20s))
+    if (instance::confierAInstance(fichier, attendre)) return true;
+    if (!instance::attendreInstance(20s, attendre) && !quitter.attendre(0ms))
         journal::journal("Démarrage : l'instance précédente ne répond pas, ouverture d'une nouvelle fenêtre");
-    return false;
+    return quitter.attendre(0ms);
 }
 
-// Port 47831, 30 tries 500 ms apart, then each of 47832–47839 once.
-std::unique_ptr<serveur::Serveur> ouvrirPort() {
+// Port 47831, 30 tries 500 ms apart, then each of 47832–47839 once; nothing when a stop is asked.
+std::unique_ptr<serveur::Serveur> ouvrirPort(serveur::SignalQuitter& quitter) {
     std::string erreur;
     for (int essai = 0; essai < 30; ++essai) {
         if (auto s = serveur::Serveur::ecouter(instance::PORT_DEFAUT, erreur)) return s;
-        std::this_thread::sleep_for(500ms);
+        if (quitter.attendre(500ms)) return nullptr;
     }
     for (std::uint16_t port = 47832; port <= 47839; ++port)
         if (auto s = serveur::Serveur::ecouter(port, erreur)) return s;
@@ -116,16 +111,20 @@ bool sansFenetre() {
 
 int lancerApplication(const std::string& fichierDemande) {
     bloquerSignauxArret();
-    const std::string fichier = cheminAbsolu(fichierDemande);
-    if (confierOuPrendre(fichier)) return 0;
-
     // Process-wide for the rest of the program: handlers refer to it from their threads.
     auto& etat = *new EtatApplication();
+    // SIGINT and SIGTERM end the program from here on, the waits for the instance and the port included.
+    attendreSignauxArret(etat.quitter);
+    const std::string fichier = cheminArgument(fichierDemande);
+    if (confierOuPrendre(fichier, etat.quitter)) return 0;
+
     etat.jeton = hexaAleatoire(16);
     etat.secretInstance = instance::creerSecret();
     serveur::MagasinReglages& magasin = *new serveur::MagasinReglages(systeme::dossierDonnees());
+    etat.fichiersMemorises = new fichiers::FichiersMemorises(magasin);
 
-    std::unique_ptr<serveur::Serveur> serveur = ouvrirPort();
+    std::unique_ptr<serveur::Serveur> serveur = ouvrirPort(etat.quitter);
+    if (etat.quitter.attendre(0ms)) return 0;
     if (!serveur) {
         systeme::messageBox(std::string(TITRE),
                             std::string(TITRE) + " n'a pas pu démarrer son moteur interne.\n"
@@ -147,7 +146,8 @@ int lancerApplication(const std::string& fichierDemande) {
     serveur::routesPage(table, page);
     routeInfos(table, etat);
     auto& fichiersPage = *new fichiers::ContexteFichiers{etat.verrouChemins, etat.fichierInitial, etat.fichiersAutorises,
-                                                         etat.dossiersAutorises, *fichiers::dialoguesDuSysteme().release()};
+                                                         etat.dossiersAutorises, *fichiers::dialoguesDuSysteme().release(),
+                                                         etat.fichiersMemorises};
     fichiers::routeFichierInitial(table, fichiersPage);
     routesEchangesInstance(table, etat);
     fichiers::routesFichiers(table, fichiersPage);
@@ -161,7 +161,6 @@ int lancerApplication(const std::string& fichierDemande) {
 
     const std::string adresse = "http://127.0.0.1:" + std::to_string(etat.port) + "/";
     std::cout << adresse << std::endl;
-    attendreSignauxArret(etat.quitter);
     int statut = 0;
     if (sansFenetre() || !systeme::affichageDisponible()) {
         journal::debutJournalDemarrage(TITRE);

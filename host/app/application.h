@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/fichiers.h"
+#include "files/memorises.h"
 #include "server/vie.h"
 #include "window/horloge.h"
 
@@ -28,6 +29,8 @@ struct EtatApplication {
     std::vector<std::string> fichiersEnAttente;
     fichiers::FichiersAutorises fichiersAutorises;
     fichiers::DossiersAutorises dossiersAutorises;
+    // Files remembered from the dialogs of every run (set once the settings store exists).
+    fichiers::FichiersMemorises* fichiersMemorises = nullptr;
 
     std::atomic<bool> fermerDemande{false};
     std::atomic<bool> interfaceChargee{false};

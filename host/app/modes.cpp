@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <optional>
 
 namespace tessaro {
@@ -46,6 +47,15 @@ Demarrage analyserLigneDeCommande(const std::vector<std::string>& arguments) {
         else d.requeteAdmin = arguments.back();
     }
     return d;
+}
+
+std::string cheminArgument(const std::string& fichier) {
+    if (fichier.empty()) return fichier;
+    std::error_code ec;
+    const std::filesystem::path absolu = std::filesystem::absolute(fichier, ec);
+    if (ec) return fichier;
+    const std::filesystem::path canonique = std::filesystem::weakly_canonical(absolu, ec);
+    return ec ? absolu.lexically_normal().string() : canonique.lexically_normal().string();
 }
 
 }  // namespace tessaro

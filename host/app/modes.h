@@ -21,4 +21,8 @@ struct Demarrage {
 // is the application, any other name the installer.
 Demarrage analyserLigneDeCommande(const std::vector<std::string>& arguments);
 
+// The project file of the command line made absolute (against the current folder) and canonical:
+// "." and ".." removed, symbolic links of its existing part resolved. Unchanged when that fails.
+std::string cheminArgument(const std::string& fichier);
+
 }  // namespace tessaro

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 namespace tessaro {
 namespace {
 
@@ -39,6 +43,24 @@ TEST(Modes, LigneDeCommandeEtNomDeLExecutable) {
         EXPECT_EQ(d.fichier, c.fichier) << texte;
         EXPECT_EQ(d.finImmediate, c.finImmediate) << texte;
     }
+}
+
+TEST(Modes, FichierDeLaLigneDeCommandeAbsoluEtCanonique) {
+    namespace fs = std::filesystem;
+    const fs::path racine = fs::temp_directory_path() / ("tessaro-argument-" + std::to_string(::getpid()));
+    fs::create_directories(racine / "vrai");
+    fs::create_directory_symlink(racine / "vrai", racine / "lien");
+    const std::string r = racine.string();
+    const std::string cwd = fs::current_path().string();
+    const std::pair<std::string, std::string> cas[] = {
+        {"", ""},
+        {"/a/./b.tsolar", "/a/b.tsolar"},
+        {"/a/x/../b.tsolar", "/a/b.tsolar"},
+        {"sous/./p.tsolar", cwd + "/sous/p.tsolar"},
+        {r + "/lien/./A.tsolar", r + "/vrai/A.tsolar"},
+    };
+    for (const auto& [donne, attendu] : cas) EXPECT_EQ(cheminArgument(donne), attendu) << donne;
+    fs::remove_all(racine);
 }
 
 }  // namespace

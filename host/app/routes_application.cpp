@@ -81,7 +81,12 @@ void routesEchangesInstance(serveur::TableRoutes& table, EtatApplication& etat) 
             fichiers.swap(etat.fichiersEnAttente);
         }
         nlohmann::json lus = nlohmann::json::array();
-        for (const auto& f : fichiers) lus.push_back(fichiers::lireProjet(f, etat.fichiersAutorises));
+        for (const auto& f : fichiers) {
+            nlohmann::json lu = fichiers::lireProjet(f, etat.fichiersAutorises);
+            // A file the user handed over by starting the program on it stays writable after a restart.
+            if (etat.fichiersMemorises && !lu.contains("erreur")) etat.fichiersMemorises->memoriser(f);
+            lus.push_back(std::move(lu));
+        }
         serveur::envoyerJSON(r, {{"fichiers", lus}, {"fermer", etat.fermerDemande.load()}});
     });
 }

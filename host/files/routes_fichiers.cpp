@@ -36,18 +36,35 @@ bool sousUnLieuProjets(const std::string& resolu) {
     return false;
 }
 
+// The user named this file through a dialog, the command line or a later start: it stays writable
+// after a restart.
+void memoriser(ContexteFichiers& c, const std::string& chemin) {
+    if (c.memorises && !chemin.empty()) c.memorises->memoriser(chemin);
+}
+
+// Remembers the file of a successful read or write answer.
+const nlohmann::json& memoriserReussite(ContexteFichiers& c, const nlohmann::json& reponse) {
+    if (reponse.is_object() && !reponse.contains("erreur") && reponse.contains("chemin") && reponse["chemin"].is_string())
+        memoriser(c, reponse["chemin"].get<std::string>());
+    return reponse;
+}
+
+bool memorise(const ContexteFichiers& c, const std::string& chemin) {
+    return c.memorises && c.memorises->contient(chemin);
+}
+
 void fichierInitial(ContexteFichiers& c, Reponse& r) {
     std::string chemin;
     {
         std::lock_guard garde(c.verrouChemins);
         chemin.swap(c.fichierInitial);
     }
-    serveur::envoyerJSON(r, chemin.empty() ? nlohmann::json() : lireProjet(chemin, c.fichiers));
+    serveur::envoyerJSON(r, chemin.empty() ? nlohmann::json() : memoriserReussite(c, lireProjet(chemin, c.fichiers)));
 }
 
 void ouvrir(ContexteFichiers& c, Reponse& r) {
     const std::string chemin = choisirFichier(c.dialogues, false, "", "projet", "");
-    serveur::envoyerJSON(r, chemin.empty() ? nlohmann::json() : lireProjet(chemin, c.fichiers));
+    serveur::envoyerJSON(r, chemin.empty() ? nlohmann::json() : memoriserReussite(c, lireProjet(chemin, c.fichiers)));
 }
 
 void enregistrer(ContexteFichiers& c, const Requete& q, Reponse& r) {
@@ -55,7 +72,8 @@ void enregistrer(ContexteFichiers& c, const Requete& q, Reponse& r) {
     const std::string chemin =
         choisirFichier(c.dialogues, true, corps.texte("nom"), corps.texte("filtre"), corps.texte("dossier"));
     if (chemin.empty()) return serveur::envoyerJSON(r, nullptr);
-    serveur::envoyerJSON(r, ecrireContenu(chemin, corps.texte("contenu"), corps.booleen("base64"), c.fichiers));
+    serveur::envoyerJSON(
+        r, memoriserReussite(c, ecrireContenu(chemin, corps.texte("contenu"), corps.booleen("base64"), c.fichiers)));
 }
 
 void choisir(ContexteFichiers& c, const Requete& q, Reponse& r) {
@@ -64,6 +82,7 @@ void choisir(ContexteFichiers& c, const Requete& q, Reponse& r) {
         choisirFichier(c.dialogues, true, corps.texte("nom"), corps.texte("filtre"), corps.texte("dossier"));
     if (chemin.empty()) return serveur::envoyerJSON(r, nullptr);
     c.fichiers.ajouter(chemin);
+    memoriser(c, chemin);
     serveur::envoyerJSON(r, {{"chemin", chemin}, {"nom", nomDeBase(chemin)}, {"dossier", dossierDe(chemin)}});
 }
 
@@ -135,7 +154,7 @@ void montrer(ContexteFichiers& c, const Requete& q, Reponse& r) {
     const CorpsJSON corps(q.corps);
     const std::string chemin = corps.texte("chemin");
     const bool ouvrir = corps.booleen("ouvrir");
-    if (!c.fichiers.contient(chemin) && !c.dossiers.contient(chemin))
+    if (!c.fichiers.contient(chemin) && !c.dossiers.contient(chemin) && !memorise(c, chemin))
         return serveur::envoyerJSON(r, erreur(NON_AUTORISE));
     // The file checked is the one shown, whatever a link would later point to.
     const std::string resolu = cheminResolu(chemin);
@@ -149,15 +168,18 @@ void ecrire(ContexteFichiers& c, const Requete& q, Reponse& r) {
     const CorpsJSON corps(q.corps);
     const std::string chemin = corps.texte("chemin");
     if (!ecritureAutorisee(chemin, c)) return serveur::envoyerJSON(r, erreur(NON_AUTORISE));
+    // A project saved into a folder picked through the dialog stays writable after a restart.
+    const bool parDialogue = c.dossiers.contient(chemin) || memorise(c, chemin);
     const Remplacement remplacement = corps.booleen("sansEcraser") ? Remplacement::NomLibre : Remplacement::Ecraser;
-    serveur::envoyerJSON(r, ecrireContenu(chemin, corps.texte("contenu"), false, c.fichiers, remplacement));
+    const nlohmann::json reponse = ecrireContenu(chemin, corps.texte("contenu"), false, c.fichiers, remplacement);
+    serveur::envoyerJSON(r, parDialogue ? memoriserReussite(c, reponse) : reponse);
 }
 
 }  // namespace
 
 bool ecritureAutorisee(const std::string& chemin, const ContexteFichiers& c) {
     if (!cheminAcceptable(chemin)) return false;
-    if (c.fichiers.contient(chemin) || c.dossiers.contient(chemin)) return true;
+    if (c.fichiers.contient(chemin) || c.dossiers.contient(chemin) || memorise(c, chemin)) return true;
     const std::string resolu = cheminResolu(chemin);
     return finitParSansCasse(chemin, ".tsolar") && finitParSansCasse(resolu, ".tsolar") && sousUnLieuProjets(resolu);
 }

@@ -6,6 +6,7 @@
 
 #include "files/dialogues.h"
 #include "files/fichiers.h"
+#include "files/memorises.h"
 #include "server/routes.h"
 
 namespace tessaro::fichiers {
@@ -17,6 +18,8 @@ struct ContexteFichiers {
     FichiersAutorises& fichiers;
     DossiersAutorises& dossiers;
     Dialogues& dialogues;
+    // Files opened, chosen or saved through the dialogs in earlier runs (none: nothing remembered).
+    FichiersMemorises* memorises = nullptr;
 };
 
 // Body limits of the routes that carry whole files.
@@ -31,7 +34,8 @@ void routeFichierInitial(serveur::TableRoutes& table, ContexteFichiers& contexte
 void routesFichiers(serveur::TableRoutes& table, ContexteFichiers& contexte);
 
 // The page may write the path with "/api/ecrire": a file it opened, chose or wrote, a file below a
-// folder the user picked, or a ".tsolar" project below one of the program's projects folders.
+// folder the user picked, a file remembered from the dialogs of an earlier run, or a ".tsolar"
+// project below one of the program's projects folders.
 bool ecritureAutorisee(const std::string& chemin, const ContexteFichiers& contexte);
 
 }  // namespace tessaro::fichiers

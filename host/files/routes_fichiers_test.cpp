@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "files/dossier_essai.h"
+#include "server/magasin.h"
 #include "server/serveur.h"
 
 namespace tessaro::fichiers {
@@ -27,7 +28,7 @@ protected:
     RoutesFichiers()
         : script_(maison_ / "dialogues.jsonl"),
           dialogues_(dialoguesScriptes(script_)),
-          contexte_{verrou_, initial_, fichiers_, dossiers_, *dialogues_} {
+          contexte_{verrou_, initial_, fichiers_, dossiers_, *dialogues_, &memorises_} {
         routeFichierInitial(table_, contexte_);
         routesFichiers(table_, contexte_);
     }
@@ -77,6 +78,8 @@ protected:
     std::string initial_;
     FichiersAutorises fichiers_;
     DossiersAutorises dossiers_;
+    serveur::MagasinReglages magasin_{maison_ / "config"};
+    FichiersMemorises memorises_{magasin_};
     ContexteFichiers contexte_;
     serveur::TableRoutes table_;
     serveur::ContexteGarde garde_{47900, JETON};
@@ -125,6 +128,51 @@ TEST_F(RoutesFichiers, EcrireSeulementOuLesListesLePermettent) {
         else EXPECT_EQ(r, NON_AUTORISE) << c.chemin;
     }
     EXPECT_EQ(contenuDe(dehors), "à garder");
+}
+
+// After a restart the page may write again the files the user opened, chose or saved through the
+// dialogs, and only those: a new context stands for the new run, with the same settings store.
+TEST_F(RoutesFichiers, FichiersDesDialoguesEcriturePermiseApresUnRedemarrage) {
+    const std::string ouvert = maison_.dossier().fichier("ailleurs/A.tsolar", "v1");
+    const std::string lu = maison_.dossier().fichier("ailleurs/Lu.tsolar", "v1");
+    const std::string choisi = maison_ / "exports/plan.dxf";
+    const std::string enregistre = maison_ / "autre/B.tsolar";
+    const std::string dossier = maison_.dossier().fichier("choisi/.garde", "");
+    repondre({{"chemin", ouvert}});
+    ASSERT_EQ(appeler("/api/ouvrir")["contenu"], "v1");
+    repondre({{"chemin", choisi}});
+    ASSERT_EQ(appeler("/api/choisir", {{"nom", "plan"}, {"filtre", "dxf"}})["chemin"], choisi);
+    repondre({{"chemin", enregistre}});
+    ASSERT_EQ(appeler("/api/enregistrer", {{"nom", "B"}, {"contenu", "b"}, {"filtre", "projet"}})["chemin"], enregistre);
+    repondre({{"chemin", dossierDe(dossier)}});
+    ASSERT_FALSE(appeler("/api/choisir-dossier", {{"titre", "t"}}).is_null());
+    const std::string dansLeDossier = dossierDe(dossier) + "/C.tsolar";
+    ASSERT_EQ(ecrire(dansLeDossier, "c")["chemin"], dansLeDossier);
+    ASSERT_EQ(appeler("/api/lire", {{"chemin", lu}})["contenu"], "v1");
+
+    std::mutex verrou;
+    std::string initial;
+    FichiersAutorises fichiers;
+    DossiersAutorises dossiers;
+    serveur::MagasinReglages magasin{maison_ / "config"};
+    FichiersMemorises memorises{magasin};
+    ContexteFichiers redemarre{verrou, initial, fichiers, dossiers, *dialogues_, &memorises};
+    for (const auto& [chemin, permis] : std::vector<std::pair<std::string, bool>>{
+             {ouvert, true}, {choisi, true}, {enregistre, true}, {dansLeDossier, true},
+             {lu, false}, {dossierDe(dossier) + "/D.tsolar", false}, {maison_ / "ailleurs/autre.tsolar", false}})
+        EXPECT_EQ(ecritureAutorisee(chemin, redemarre), permis) << chemin;
+    EXPECT_EQ(fs::status(magasin.fichier()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(RoutesFichiers, FichiersMemorisesListeBornee) {
+    FichiersMemorises trois(magasin_, 3);
+    for (const char* nom : {"a", "b", "c", "a", "d"}) trois.memoriser(maison_ / (std::string(nom) + ".tsolar"));
+    EXPECT_EQ(trois.liste(), (std::vector<std::string>{maison_ / "d.tsolar", maison_ / "a.tsolar", maison_ / "c.tsolar"}));
+    EXPECT_FALSE(trois.contient(maison_ / "b.tsolar"));
+    trois.memoriser("relatif.tsolar");
+    trois.memoriser(maison_ / "x/../e.tsolar");
+    EXPECT_EQ(trois.liste().size(), 3u);
+    EXPECT_FALSE(trois.contient(maison_ / "e.tsolar"));
 }
 
 TEST_F(RoutesFichiers, SauvegardeDeSecoursSansEcraser) {

@@ -69,12 +69,17 @@ bool prendreInstance() {
     return true;
 }
 
-bool attendreInstance(std::chrono::milliseconds limite) {
+bool dormir(std::chrono::milliseconds delai) {
+    std::this_thread::sleep_for(delai);
+    return false;
+}
+
+bool attendreInstance(std::chrono::milliseconds limite, const Attente& attendre) {
     auto fin = std::chrono::steady_clock::now() + limite;
     for (;;) {
         if (prendreInstance()) return true;
         if (std::chrono::steady_clock::now() >= fin) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (attendre(std::chrono::milliseconds(400))) return false;
     }
 }
 
@@ -107,13 +112,13 @@ std::string lireSecret() {
     return contenu && contenu->size() == 32 ? *contenu : std::string();
 }
 
-bool confierAInstance(const std::string& fichier) {
+bool confierAInstance(const std::string& fichier, const Attente& attendre) {
     const std::string confie = fichier.empty() || finitParTsolar(fichier) ? fichier : std::string();
     const std::uint16_t port = portInstance();
     const std::string secret = lireSecret();
     for (int essai = 0; essai < 3; ++essai) {
         if (envoyerSignal(port, confie, secret)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        if (attendre(std::chrono::milliseconds(700))) return false;
     }
     return false;
 }

@@ -19,6 +19,10 @@ std::optional<TableReglages> membresBruts(std::string_view objet);
 // One compact JSON object, keys in byte order.
 std::string texteObjet(const TableReglages& table);
 
+// Keys that begin with "hote." belong to the host itself: the page can neither read nor write them.
+inline constexpr std::string_view PREFIXE_RESERVE = "hote.";
+inline bool cleReservee(std::string_view cle) { return cle.substr(0, PREFIXE_RESERVE.size()) == PREFIXE_RESERVE; }
+
 class MagasinReglages {
 public:
     explicit MagasinReglages(std::string dossier) : dossier_(std::move(dossier)) {}

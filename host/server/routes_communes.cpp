@@ -28,13 +28,16 @@ void routesCommunes(TableRoutes& table, ServicesCommuns s) {
     table.ajouter("/api/version", [](const Requete&, Reponse& r) { envoyerJSON(r, VERSION); });
     table.ajouter("/api/get", [&magasin = s.magasin](const Requete& q, Reponse& r) {
         r.fixerEntete("Content-Type", "application/json");
-        r.corps = magasin.lire(q.parametre("k"));
+        const std::string cle = q.parametre("k");
+        r.corps = cleReservee(cle) ? "null" : magasin.lire(cle);
     });
     table.ajouter(
         "/api/set",
         [&magasin = s.magasin](const Requete& q, Reponse& r) {
+            const std::string cle = q.parametre("k");
+            if (cleReservee(cle)) return envoyerJSON(r, {{"erreur", "réglage réservé au programme"}});
             std::string_view valeur = estJSON(q.corps) ? std::string_view(q.corps) : std::string_view("null");
-            if (magasin.ecrire(q.parametre("k"), valeur)) envoyerJSON(r, true);
+            if (magasin.ecrire(cle, valeur)) envoyerJSON(r, true);
             else envoyerJSON(r, {{"erreur", "impossible d'enregistrer le réglage dans " + magasin.fichier()}});
         },
         LIMITE_REGLAGE);

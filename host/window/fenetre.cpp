@@ -11,6 +11,7 @@
 #include "instance/journal.h"
 #include "platform/gtk.h"
 #include "platform/systeme.h"
+#include "server/routes_communes.h"
 #include "window/origine.h"
 #include "window/protections.h"
 #include "window/vue.h"
@@ -26,8 +27,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The whole start, from the engine request to the application page, must fit in this time.
+// The engine must start within 25 s; once it runs, the application page has 60 s more to show (a slow
+// machine or a large project), so that a page still loading is not taken for a failed engine.
 constexpr auto DELAI_DEMARRAGE = 25s;
+constexpr auto DELAI_PAGE = 60s;
 constexpr const char* CLASSE_APPLICATION = "Tessaro3DSolarFenetre";
 constexpr const char* CLASSE_INSTALLATION = "Tessaro3DSolarFenetreInstallation";
 constexpr const char* SCRIPT_FERMER =
@@ -102,7 +105,7 @@ vue::Options optionsVue(const std::shared_ptr<Titulaire>& t, const LiensFenetre&
     v.delaiMoteur = DELAI_DEMARRAGE;
     v.sousTitre = o.Confirmer ? "Démarrage…" : "Préparation de l'installation…";
     v.originesAutorisees = originesApplication(liens.port);
-    v.ouvrirAilleurs = [](const std::string& url) { systeme::ouvrirLien(url); };
+    v.ouvrirAilleurs = [](const std::string& url) { ouvrirHorsDeLaFenetre(url, systeme::ouvrirLien); };
     v.surNavigation = [t, origines = v.originesAutorisees](const std::string& url) {
         if (!vue::origineAutorisee(url, origines)) return;
         std::lock_guard garde(t->verrou);
@@ -149,9 +152,13 @@ void veiller(Titulaire& t, const LiensFenetre& liens, const optFenetre& o) {
     while (!t.attendreFin(liens.horloge.enTempsReel(TOUR_VEILLE))) veille.tour();
 }
 
-bool passerAuSecours(bool delaiDepasse) {
-    journal::journal(delaiDepasse ? "Fenêtre : moteur WebKitGTK trop lent (plus de 25s), mode de secours"
-                                  : "Fenêtre : WebKitGTK indisponible, mode de secours");
+enum class Retard { Aucun, Moteur, Page };
+
+bool passerAuSecours(Retard retard) {
+    journal::journal(retard == Retard::Moteur ? "Fenêtre : moteur WebKitGTK trop lent (plus de 25s), mode de secours"
+                     : retard == Retard::Page ? "Fenêtre : page de l'application trop lente à se charger (plus de 60s), "
+                                                "mode de secours"
+                                              : "Fenêtre : WebKitGTK indisponible, mode de secours");
     journal::jalonDemarrage("passage au mode de secours");
     return false;
 }
@@ -165,12 +172,11 @@ void publier(const std::shared_ptr<Titulaire>& t) {
 
 bool fenetreNative(const LiensFenetre& liens, const optFenetre& o) {
     if (sansWebView()) return false;
-    const auto limite = std::chrono::steady_clock::now() + DELAI_DEMARRAGE;
     const std::string dossier = o.Donnees.empty() ? systeme::dossierLocal() + "/WebKitGTK" : o.Donnees;
 
     journal::debutJournalDemarrage(o.Titre);
     vue::definirJalons(journal::jalonDemarrage);
-    if (!vue::initialiser()) return passerAuSecours(false);
+    if (!vue::initialiser()) return passerAuSecours(Retard::Aucun);
     systeme::declarerBoucleGtkSurCeFil();
     boucleSurCeFil = true;
     systeme::creerDossier(dossier);
@@ -179,7 +185,7 @@ bool fenetreNative(const LiensFenetre& liens, const optFenetre& o) {
     std::unique_ptr<vue::Fenetre> f = vue::Fenetre::Create(optionsVue(t, liens, o, dossier));
     if (!f) {
         const vue::EchecCreation echec = vue::dernierEchec();
-        if (!echec.fermeeParUtilisateur) return passerAuSecours(echec.delaiDepasse);
+        if (!echec.fermeeParUtilisateur) return passerAuSecours(echec.delaiDepasse ? Retard::Moteur : Retard::Aucun);
         journal::jalonDemarrage("fenêtre fermée par l'utilisateur pendant le démarrage");
         return true;
     }
@@ -189,6 +195,7 @@ bool fenetreNative(const LiensFenetre& liens, const optFenetre& o) {
     }
     publier(t);
     f->SetHtml(ecranDemarrage(liens.port, o.Titre, liens.icone));
+    const auto limite = std::chrono::steady_clock::now() + DELAI_PAGE;
 
     std::vector<std::thread> taches;
     taches.emplace_back([&] { attendreQuitter(*t, liens.quitter); });
@@ -209,10 +216,14 @@ bool fenetreNative(const LiensFenetre& liens, const optFenetre& o) {
 
     if (t->abandon) {
         journal::jalonDemarrage("délai dépassé : mode de secours");
-        return passerAuSecours(true);
+        return passerAuSecours(Retard::Page);
     }
     if (!t->pageChargee && !t->parSignal) journal::jalonDemarrage("fenêtre fermée par l'utilisateur pendant le démarrage");
     return true;
+}
+
+bool ouvrirHorsDeLaFenetre(const std::string& url, const std::function<bool(const std::string&)>& ouvrir) {
+    return serveur::lienAutorise(url) && ouvrir(url);
 }
 
 void mettreAuPremierPlan() {

@@ -45,6 +45,10 @@ std::string ecranDemarrage(std::uint16_t port, std::string_view titre, std::stri
 // "file:///…" URL (the path percent-encoded), or empty when it cannot be written.
 std::string fichierDemarrage(std::uint16_t port, std::string_view titre, std::string_view icone);
 
+// A navigation of the page to another site: handed to the desktop's opener only with the schemes a
+// link of the page may use (those of /api/lien); any other address is dropped. True when opened.
+bool ouvrirHorsDeLaFenetre(const std::string& url, const std::function<bool(const std::string&)>& ouvrir);
+
 // Brings the program's window to the front (nothing when no window runs).
 void mettreAuPremierPlan();
 

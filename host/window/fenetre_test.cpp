@@ -41,6 +41,25 @@ TEST(Origine, SeulesLesOriginesDeLApplication) {
     EXPECT_FALSE(vue::documentSansSite("file:///etc/passwd"));
 }
 
+// Leaving the application page: only the schemes of /api/lien reach the desktop's opener, and a
+// document without a site never replaces the page unless the host loads it.
+TEST(Origine, NavigationsHorsDeLApplication) {
+    std::vector<std::string> ouverts;
+    const auto ouvrir = [&ouverts](const std::string& url) {
+        ouverts.push_back(url);
+        return true;
+    };
+    for (const char* url : {"https://veldora.example/aide", "mailto:a@b.c", "file:///etc/passwd", "javascript:alert(1)",
+                            "smb://serveur/partage", "HTTPS://x.example/", "vnd.ms-excel:ofe|u|x"})
+        ouvrirHorsDeLaFenetre(url, ouvrir);
+    EXPECT_EQ(ouverts, (std::vector<std::string>{"https://veldora.example/aide", "mailto:a@b.c"}));
+    EXPECT_TRUE(vue::remplacementRefuse("data:text/html,<h1>x</h1>", false));
+    EXPECT_TRUE(vue::remplacementRefuse("blob:http://127.0.0.1:47831/3f2a", false));
+    EXPECT_TRUE(vue::remplacementRefuse("about:blank", false));
+    EXPECT_FALSE(vue::remplacementRefuse("about:blank", true));
+    EXPECT_FALSE(vue::remplacementRefuse("http://127.0.0.1:47831/", false));
+}
+
 TEST(EcranDemarrage, ModeleRempli) {
     const std::string html = ecranDemarrage(47831, "A<b>&\"", "\x89PNG");
     EXPECT_EQ(html.find("{{"), std::string::npos);

@@ -43,4 +43,6 @@ bool documentSansSite(std::string_view url) {
     return commencePar(url, "about:") || commencePar(url, "data:") || commencePar(url, "blob:");
 }
 
+bool remplacementRefuse(std::string_view url, bool chargementHote) { return documentSansSite(url) && !chargementHote; }
+
 }  // namespace tessaro::vue

@@ -17,4 +17,8 @@ bool origineAutorisee(std::string_view url, const std::vector<std::string>& orig
 // Documents that belong to no site and may always be shown in the view (about:blank, data:, blob:).
 bool documentSansSite(std::string_view url);
 
+// True when a navigation of the main frame to this address must not replace the page shown: a
+// document without a site, unless the host itself is loading it (its start screen).
+bool remplacementRefuse(std::string_view url, bool chargementHote);
+
 }  // namespace tessaro::vue

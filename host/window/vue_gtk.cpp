@@ -96,6 +96,9 @@ struct Fenetre::Impl {
     DemarrageVue demarrage;
     bool prete = false;
     bool focusEnAttente = false;
+    // The host itself is loading a document of its own (the probe, the start screen): until it is
+    // shown, a document without a site may replace the page.
+    bool chargementHote = false;
     GMainLoop* boucle = nullptr;
 
     explicit Impl(Options o) : options(std::move(o)) {}
@@ -158,6 +161,7 @@ gboolean dessinerEcran(GtkWidget* zone, cairo_t* cr, Fenetre::Impl* f) {
 // ---- Engine signals ----
 
 void surChargement(WebKitWebView* vue, WebKitLoadEvent evenement, Fenetre::Impl* f) {
+    if (evenement == WEBKIT_LOAD_FINISHED) f->chargementHote = false;
     if (!f->prete) {
         if (evenement == WEBKIT_LOAD_COMMITTED && f->demarrage.moteurCree()) jalon("moteur WebKitGTK créé");
         if (evenement == WEBKIT_LOAD_FINISHED && f->demarrage.vuePrete()) jalon("zone web prête");
@@ -182,8 +186,18 @@ gboolean surEchecChargement(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, Fe
 
 void surFinProcessus(WebKitWebView*, WebKitWebProcessTerminationReason, Fenetre::Impl* f) { echecDemarrage(f); }
 
+// A document without a site (about:, data:, blob:) never replaces the application page: only the
+// host's own documents are shown that way.
+gboolean surReponse(WebKitResponsePolicyDecision* decision, Fenetre::Impl* f) {
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+    if (!uri || !remplacementRefuse(uri, f->chargementHote)) return FALSE;
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    return TRUE;
+}
+
 gboolean surDecision(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, Fenetre::Impl* f) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return surReponse(WEBKIT_RESPONSE_POLICY_DECISION(decision), f);
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -303,6 +317,7 @@ void Fenetre::Impl::creerVue() {
 // timed out, or the window was closed.
 bool Fenetre::Impl::demarrerMoteur() {
     jalon("création du moteur WebKitGTK demandée");
+    chargementHote = true;
     webkit_web_view_load_html(vue, DOCUMENT_SONDE, nullptr);
     guint minuterie = 0;
     if (options.delaiMoteur.count() > 0)
@@ -371,7 +386,9 @@ std::unique_ptr<Fenetre> Fenetre::Create(Options options) {
 }
 
 void Fenetre::SetHtml(std::string_view html) {
-    if (impl_->vue) webkit_web_view_load_html(impl_->vue, std::string(html).c_str(), nullptr);
+    if (!impl_->vue) return;
+    impl_->chargementHote = true;
+    webkit_web_view_load_html(impl_->vue, std::string(html).c_str(), nullptr);
 }
 
 void Fenetre::Eval(std::string_view script) {

@@ -56,10 +56,29 @@ globalThis.TSApp = (() => {
 
   const brouillonActif = () => Boolean(globalThis.TS_BROUILLON);
 
+  /**
+   * The project of the last session that this browser storage does not hold (another port, the fallback
+   * window): the file named by the resume record the host kept, else the copy in the recent list.
+   */
+  function projetDeLaSession() {
+    const session = store.get('tsolar_session', null);
+    if (!session || typeof session !== 'object' || !session.nom) return null;
+    if (session.chemin && NAT) {
+      const lu = NAT.lire(session.chemin);
+      const doc = lu && typeof lu.contenu === 'string' ? TSProjet.lire(lu.contenu) : null;
+      if (doc) return doc;
+    }
+    const recents = store.get('tsolar_recents', []);
+    const copie = Array.isArray(recents) ? recents.find((r) => r && r.nom === session.nom && !r.chemin && typeof r.data === 'string') : null;
+    return copie ? TSProjet.lire(copie.data) : null;
+  }
+
   /** The project restored from the last session, else the example with its demonstration weather. */
   function projetDeDepart() {
     const stocke = store.get('tsolar_projet', null);
     if (stocke && typeof stocke === 'object' && stocke.app === TSProjet.APP) return TSProjet.recouvrir(stocke);
+    const session = projetDeLaSession();
+    if (session) return TSProjet.recouvrir(session);
     return TSProjet.exempleOuvert();
   }
 
@@ -360,11 +379,16 @@ globalThis.TSApp = (() => {
       return;
     }
     const el = cible.closest('[data-act]');
-    const action = el && ACT[el.getAttribute('data-act')];
-    if (action) {
-      e.preventDefault();
-      action(/** @type {HTMLElement} */ (el), e);
-    }
+    if (!el) return;
+    e.preventDefault();
+    const nom = el.getAttribute('data-act');
+    if (ACT[nom]) ACT[nom](/** @type {HTMLElement} */ (el), e);
+    else indisponible(nom);
+  }
+
+  /** A control whose action is not in this version says so instead of doing nothing. */
+  function indisponible(nom) {
+    toast(`Cette commande (${nom}) n'est pas encore disponible dans cette version de Tessaro 3D Solar.`);
   }
 
   const BOOLEENS = new Set(['materiel.auto', 'avecPV', 'archi.ats', 'archi.delestage', 'archi.ups', 'cablage.auto', 'champ.portrait']);
@@ -497,8 +521,9 @@ globalThis.TSApp = (() => {
       return;
     }
     const actCh = el.getAttribute('data-act-ch');
-    if (actCh && ACT[actCh]) {
-      ACT[actCh](el, e);
+    if (actCh) {
+      if (ACT[actCh]) ACT[actCh](el, e);
+      else indisponible(actCh);
       return;
     }
     for (const [attribut, appliquer] of Object.entries(CHANGEMENTS)) {

@@ -16,7 +16,8 @@
  *   the points page goes after the cover page, and unless `filigrane` is false the "BROUILLON" watermark
  *   and the draft footer are added;
  * - `nomFichier(nom)` → the name with the prefix "BROUILLON_" on its base name while active (not twice).
- * Action `brouillon` (the header button). The page's downloads are named and marked the same way.
+ * Action `brouillon` (the header button). The page's downloads, and every export through the host's bridge
+ * (PDF jobs, the save and choose dialogs), are named and marked the same way at that one place.
  */
 globalThis.TSBrouillon = (() => {
   const { S, ACT, h, toast } = TSApp;
@@ -165,6 +166,28 @@ ${corps}</section>`;
     return telecharger(nomFichier(nom), html, type);
   };
   TSApp.blob = (nom, contenu) => blob(estProjet(nom) ? nom : nomFichier(nom), contenu);
+
+  // Every export through the host passes through its bridge: PDF jobs print the marked HTML, the save
+  // and choose dialogs get the draft name, and an HTML text saved through the dialog is marked. A project
+  // file is not a document: it keeps its name.
+  const NAT = TSApp.NAT;
+  if (NAT) {
+    const pdf = NAT.pdf;
+    const enregistrerSous = NAT.enregistrerSous;
+    const choisir = NAT.choisir;
+    const projetParLeDialogue = (nom, filtre) => estProjet(nom) || !filtre || filtre === 'projet';
+    if (typeof pdf === 'function') NAT.pdf = (html, ...reste) => pdf.call(NAT, marquer(html), ...reste);
+    if (typeof enregistrerSous === 'function') {
+      NAT.enregistrerSous = (nom, texte, filtre, base64, ...reste) => {
+        if (projetParLeDialogue(nom, filtre)) return enregistrerSous.call(NAT, nom, texte, filtre, base64, ...reste);
+        const contenu = !base64 && filtre === 'html' ? marquer(texte) : texte;
+        return enregistrerSous.call(NAT, nomFichier(nom), contenu, filtre, base64, ...reste);
+      };
+    }
+    if (typeof choisir === 'function') {
+      NAT.choisir = (nom, filtre, ...reste) => choisir.call(NAT, projetParLeDialogue(nom, filtre || 'tout') ? nom : nomFichier(nom), filtre, ...reste);
+    }
+  }
 
   ACT.brouillon = () => {
     regler(!actif());

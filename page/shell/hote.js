@@ -3,8 +3,11 @@
  * TSHote — what the host asks of the page.
  *
  * - The file given on the program's command line is opened 800 ms after the page started.
+ * - Once the first page is drawn, the host is told through `/api/infos` (its start journal notes
+ *   "logiciel prêt (interface chargée)").
  * - Every 1.5 s the host's event queue is read: when files were handed over by later starts of the
- *   program, the last one is opened; when an update asks the program to close, `TSSauverFermer` runs.
+ *   program, the last one is opened (after asking, when the current project has unsaved changes); when
+ *   an update asks the program to close, `TSSauverFermer` runs.
  * - `TSSauverFermer()` (once): writes the resume record, writes the project to its file (or, when it has
  *   none or the write fails, into the default projects folder under a free name, which becomes its file),
  *   says so, and asks the host to quit 800 ms later.
@@ -30,11 +33,20 @@ globalThis.TSHote = (() => {
     if (f && typeof f.contenu === 'string') ouvrirFichier(f);
   }
 
+  async function ouvrirRemis(f) {
+    if (await TSProjets.remplacementAccepte()) ouvrirFichier(f);
+  }
+
   function lireEvenements() {
     const e = NAT.evenements();
     if (!e) return;
-    if (Array.isArray(e.fichiers) && e.fichiers.length) ouvrirFichier(e.fichiers[e.fichiers.length - 1]);
+    if (Array.isArray(e.fichiers) && e.fichiers.length) ouvrirRemis(e.fichiers[e.fichiers.length - 1]);
     if (e.fermer) globalThis.TSSauverFermer();
+  }
+
+  /** The host learns that the page is ready (its start journal notes it once). */
+  function annoncerPret() {
+    if (typeof NAT.infos === 'function') NAT.infos();
   }
 
   /** Writes a document to its file, else into the default folder. @returns {string|null} where it went */
@@ -88,6 +100,7 @@ globalThis.TSHote = (() => {
 
   if (NAT) {
     TSApp.pret.then(() => {
+      annoncerPret();
       setTimeout(fichierInitial, FICHIER_INITIAL_MS);
       setInterval(lireEvenements, EVENEMENTS_MS);
     }, () => {});

@@ -4,6 +4,7 @@
  *
  * - `propre(texte)`: each run of characters that file names cannot hold (< > : " / \ | ? * and control
  *   characters) becomes "-", white space is collapsed, the ends trimmed, the whole cut to 90 characters;
+ *   a text made only of such characters (and spaces) gives "";
  * - `nom(doc)`: the offer name when set, else the document name unless it is a generic one
  *   ("nouveau projet", "projet", "mon projet", "projet sans nom", "sans nom", any case), else "";
  * - `offre(doc)`: the offer name of a multi-site document ("" when none);
@@ -19,7 +20,9 @@ globalThis.TSNom = (() => {
 
   /** @param {unknown} texte */
   function propre(texte) {
-    return String(texte ?? '').replace(INTERDITS, '-').replace(/\s+/g, ' ').trim().slice(0, 90);
+    const t = String(texte ?? '');
+    if (!t.replace(INTERDITS, '').trim()) return '';
+    return t.replace(INTERDITS, '-').replace(/\s+/g, ' ').trim().slice(0, 90);
   }
 
   const texteDe = (v) => (typeof v === 'string' ? v.trim() : '');
@@ -38,8 +41,8 @@ globalThis.TSNom = (() => {
   }
 
   function base(doc) {
-    const ref = reference(doc);
-    const n = nom(doc) || 'Projet';
+    const ref = propre(reference(doc));
+    const n = propre(nom(doc)) || 'Projet';
     return propre(ref ? `${ref} – ${n}` : n);
   }
 

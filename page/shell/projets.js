@@ -12,6 +12,8 @@
  * - `recentAjout()`: puts the current document first (never the example); when local storage is full the
  *   oldest embedded copies are dropped until the list fits.
  * - `mesProjets(dossier)`: the finder window over the host's projects folder, with a search field.
+ * - `remplacementAccepte()`: before opening another project over one with changes not written to a file,
+ *   asks whether to drop them (every way of opening asks: dialog, finder, recent list, handed-over file).
  * Actions: `ouvrir`, `p133` (also Ctrl+Shift+O and a header button), `u12recent`, and the finder's own.
  */
 globalThis.TSProjets = (() => {
@@ -106,6 +108,16 @@ globalThis.TSProjets = (() => {
     TBoite.alerte(r.chemin
       ? `« ${r.nom} » est introuvable à son emplacement (${finDeChemin(r.chemin)}) : il a été déplacé ou supprimé. Utilisez « 📂 Mes projets » pour le retrouver.`
       : `« ${r.nom} » est introuvable.`);
+  }
+
+  /**
+   * Before another project replaces the current one: when the current one has changes its file does not
+   * hold, the user says whether to drop them. @returns {Promise<boolean>} true to go on
+   */
+  async function remplacementAccepte() {
+    if (!globalThis.TSSauver?.modifie()) return true;
+    return TBoite.demander(`Le projet « ${S.p.nom || 'sans nom'} » a des modifications qui ne sont pas enregistrées dans un fichier.\n`
+      + "Ouvrir l'autre projet quand même ? Pour les garder, choisissez Annuler puis Ctrl+S.", 'Ouvrir quand même');
   }
 
   // ---- the file picker of a plain browser -------------------------------------------------------------
@@ -204,16 +216,16 @@ globalThis.TSProjets = (() => {
   }
 
   Object.assign(ACT, {
-    ouvrir() {
+    async ouvrir() {
       fermerFinder();
-      ouvrir();
+      if (await remplacementAccepte()) ouvrir();
     },
     p133() {
       mesProjets();
     },
-    p133ouvrir(el) {
+    async p133ouvrir(el) {
       fermerFinder();
-      ouvrirChemin(el.getAttribute('data-chemin'), el.getAttribute('data-nom'));
+      if (await remplacementAccepte()) ouvrirChemin(el.getAttribute('data-chemin'), el.getAttribute('data-nom'));
     },
     p133dossier() {
       const r = NAT.choisirDossier(TITRE_DOSSIER, store.get('tsolar_dossier_projets', ''));
@@ -225,9 +237,9 @@ globalThis.TSProjets = (() => {
       store.set('tsolar_dossier_projets', '');
       mesProjets('');
     },
-    u12recent(el) {
+    async u12recent(el) {
       fermerFinder();
-      ouvrirRecent(Number(el.getAttribute('data-i')));
+      if (await remplacementAccepte()) ouvrirRecent(Number(el.getAttribute('data-i')));
     },
   });
 
@@ -240,5 +252,5 @@ globalThis.TSProjets = (() => {
     }
   });
 
-  return { ouvrirTexte, ouvrirChemin, recents, recentAjout, mesProjets, sansExtension, nomDuChemin };
+  return { ouvrirTexte, ouvrirChemin, recents, recentAjout, mesProjets, sansExtension, nomDuChemin, remplacementAccepte };
 })();

@@ -12,8 +12,12 @@
  *   folder, system dialog, write test). Without the host the project is downloaded.
  * - `session()`: the resume record "tsolar_session" {nom, chemin, tab, date}, written every 5 s and when
  *   the page goes away, with the project in "tsolar_projet" when its text changed.
- * - `noterEcrit()`: the current text counts as written (after opening a file); automatic saving rewrites
- *   the file only once the text differs from it, compared by a hash of the whole text.
+ * - `noterEcrit()`: the current text counts as written (after opening a file, and after any project
+ *   replaced the current one); automatic saving rewrites the file only once the text differs from it,
+ *   compared by a hash of the whole text. `modifie()` tells whether the project has changes not written
+ *   to its file (the example never has).
+ * - A refused automatic write is shown at once, with the way out « Enregistrer sous… » (the save window);
+ *   the question comes back only after a write succeeded again.
  * Actions: `enregistrer` (Ctrl+S), `enregistrerSous` (Ctrl+Shift+S), `projetJson`, `s134ok`, `s134dos`,
  * `s134def`, `s134win`, `s134pris`, `s135test`.
  */
@@ -27,7 +31,10 @@ globalThis.TSSauver = (() => {
 
   /** @param {unknown} nom */
   function nomFichier(nom) {
-    return String(nom ?? '').replace(INTERDITS, '-').replace(/\s+/g, ' ').trim().slice(0, 120) || 'Projet';
+    const texte = String(nom ?? '');
+    // A name made only of characters a file name cannot hold names nothing.
+    if (!texte.replace(INTERDITS, '').trim()) return 'Projet';
+    return texte.replace(INTERDITS, '-').replace(/\s+/g, ' ').trim().slice(0, 120) || 'Projet';
   }
 
   /** The document a save writes: the multi-site document while one of its sites is open. */
@@ -51,6 +58,7 @@ globalThis.TSSauver = (() => {
   function reussite(chemin, texte) {
     S.chemin = chemin;
     empreinteFichier = empreinte(texte);
+    refusSignale = false;
     TSProjets.recentAjout();
     session();
   }
@@ -248,15 +256,36 @@ globalThis.TSSauver = (() => {
     fenetre();
   }
 
+  /** The project has changes that its file (or, never saved, its first state) does not hold. */
+  function modifie() {
+    return !S.p.exemple && empreinte(TSProjet.texte(S.p)) !== empreinteFichier;
+  }
+
+  let refusSignale = false;
+
+  /** Tells at once that the project's file refused the automatic write, and offers another place. */
+  async function signalerRefus(chemin, r) {
+    if (refusSignale) return;
+    refusSignale = true;
+    const raison = (r && r.erreur) || 'pas de réponse du logiciel';
+    const ailleurs = await TBoite.demander(`L'enregistrement automatique de « ${TSProjets.nomDuChemin(chemin)} » a échoué (${raison}).\n`
+      + 'Vos dernières modifications ne sont pas dans le fichier. Enregistrez le projet à un autre endroit.', 'Enregistrer sous…');
+    if (ailleurs) fenetre();
+  }
+
   /** Every 180 s: a project with a file, not the example, whose text changed since it was written. */
   function sauverAutomatiquement() {
     if (!S.chemin || !NAT || S.p.exemple) return;
     const texte = TSProjet.texte(S.p);
     const e = empreinte(texte);
     if (e === empreinteFichier) return;
-    if (ecritureReussie(NAT.ecrire(S.chemin, texte))) {
+    const r = NAT.ecrire(S.chemin, texte);
+    if (ecritureReussie(r)) {
       empreinteFichier = e;
+      refusSignale = false;
       toast('Projet enregistré automatiquement.');
+    } else {
+      signalerRefus(S.chemin, r);
     }
   }
 
@@ -306,10 +335,19 @@ globalThis.TSSauver = (() => {
     else enregistrer();
   });
 
+  // A project that replaces the current one starts without changes.
+  const remplacerProjet = TSApp.remplacerProjet;
+  TSApp.remplacerProjet = (p, o) => {
+    remplacerProjet(p, o);
+    noterEcrit();
+  };
+
+  // A project resumed from the last session may hold work its file does not: it counts as changed
+  // until it is written.
   reprendre();
   setInterval(sauverAutomatiquement, AUTOMATIQUE_MS);
   setInterval(session, SESSION_MS);
   window.addEventListener('pagehide', session);
 
-  return { nomFichier, ecrire, ecrireDansDefaut, fenetre, session, noterEcrit, enregistrer, sauverAutomatiquement };
+  return { nomFichier, ecrire, ecrireDansDefaut, fenetre, session, noterEcrit, modifie, enregistrer, sauverAutomatiquement };
 })();

@@ -306,9 +306,20 @@ ${bloc('Câbles, protections et schémas', vide("Les câbles, les protections, l
       const oui = await TBoite.demander('Commencer un nouveau projet ? Pensez à enregistrer le projet en cours.', 'Nouveau projet');
       if (oui) TSApp.remplacerProjet(TSProjet.nouveau('hybride'), { tab: 'projet' });
     },
-    exemple() {
+    async exemple() {
+      if (!(await TSProjets.remplacementAccepte())) return;
       S.camReset = true;
       TSApp.remplacerProjet(TSProjet.exempleOuvert(), { tab: 'champ' });
+    },
+    etude() {
+      toast("Calcul de l'ombrage et de la production sur toute l'année…");
+      setTimeout(() => {
+        const debut = performance.now();
+        TSApp.oublierEtude();
+        TSApp.recalc(true);
+        TSApp.render();
+        toast(`Étude terminée en ${TSApp.nf((performance.now() - debut) / 1000, 1)} s.`);
+      }, 30);
     },
     besAjoutLibre() {
       S.p.besoins.push({ nom: 'Appareil', w: 100, pic: 1, h: 2, nuit: 0.5, qte: 1, prio: true, dc: false });
