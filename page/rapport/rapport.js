@@ -451,13 +451,14 @@ ol.sommaire li{margin:3px 0}`;
     if (!e) return '';
     const devise = ou(c.P.eco && c.P.eco.devise, 'USD');
     const argent = (v) => (estNombre(v) ? `${nf(v)} ${devise}` : '—');
+    // The project's one investment figure, as the economy screen and the engine's analysis show it.
     return tableau(['Poste', 'Valeur'], [
-      ['Coût du projet', argent(e.cout ?? e.capex ?? e.total)],
-      ['Économie annuelle sur la facture réseau', argent(e.economieReseau ?? e.gainReseau)],
-      ['Carburant évité', argent(e.carburant ?? e.gainCarburant)],
-      ['Retour sur investissement', estNombre(e.retour) ? `${nf(e.retour, 1)} ans` : ou(e.retour)],
-      ['Coût du kWh sur 25 ans', estNombre(e.lcoe ?? e.coutKwh) ? `${nf(e.lcoe ?? e.coutKwh, 3)} ${devise}/kWh` : '—'],
-    ]);
+      ['Coût du projet', argent(e.invest)],
+      ['Économie annuelle sur la facture réseau', argent(e.gainReseau)],
+      ['Carburant évité', argent(e.gainGroupe)],
+      ['Retour sur investissement', estNombre(e.retour) ? `${nf(e.retour, 1)} ans` : '—'],
+      ['Coût du kWh sur 25 ans', estNombre(e.coutKwh) ? `${nf(e.coutKwh, 3)} ${devise}/kWh` : '—'],
+    ]) + (e.src ? p(`Investissement : ${e.src}.`) : '');
   }
 
   function vie(c) {

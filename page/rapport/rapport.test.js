@@ -106,3 +106,14 @@ test('bar chart and file names', () => {
     ['', 'Dossier_projet.pdf'],
   ]) assert.equal(TSRapport.nomFichier(nom), attendu, nom);
 });
+
+test('the economy chapter shows the quick economy of the results: the project\'s one investment figure', () => {
+  const S = etat();
+  S.R.eco = JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'ecrans', 'exemple-R.json'), 'utf8')).eco;
+  const aucun = Object.fromEntries(TSRapport.SECTIONS.map(([k]) => [k, false]));
+  const html = TSRapport.generer({ S }, { ...aucun, economie: true });
+  const { nf } = globalThis.TSFormat;
+  assert.ok(html.includes(`<td>Coût du projet</td><td>${nf(S.R.eco.invest)} USD</td>`), 'the investment');
+  assert.ok(html.includes(`${nf(S.R.eco.gainGroupe)} USD`), 'the fuel saved');
+  assert.ok(html.includes(`${nf(S.R.eco.retour, 1)} ans`));
+});
