@@ -133,6 +133,20 @@ describe('coquille de l’application', { skip: absent }, () => {
     await page.context().close();
   });
 
+  test('recalcul : la page date les résultats du moteur ; le même ombrage, quel que soit l’onglet ouvert', async () => {
+    const page = await nouvellePage();
+    const avant = Date.now();
+    const premier = await page.evaluate(() => {
+      TSApp.recalc(false);
+      return { date: TSApp.S.R.moteur.date, etude: Boolean(TSApp.S.R.etude), eGrid: TSApp.S.R.moteur.prod.eGrid };
+    });
+    assert.ok(premier.etude, 'the study the engine needs is computed without a study tab');
+    assert.match(premier.date, /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/);
+    assert.ok(Math.abs(Date.parse(premier.date) - avant) < 60000);
+    await page.click('[data-tab="simulation"]');
+    assert.equal(await page.evaluate(() => TSApp.S.R.moteur.prod.eGrid), premier.eGrid);
+  });
+
   test('enregistrer sous « Etude » par la fenêtre du système : le fichier est le projet, relu égal, une fois en tête des récents', async (t) => {
     if (sansRoutes()) return t.skip(sansRoutes());
     const page = await nouvellePage();

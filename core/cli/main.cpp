@@ -75,6 +75,7 @@ int commandeCalculer(int argc, char** argv) {
   // The whole recalculation, the yearly shading study included, as the page's study tabs run it.
   tessaro::coquille::OptionsRecalcul options;
   options.avecEtude = true;
+  options.date = aujourdhui();
   const tessaro::coquille::Recalcul r = tessaro::coquille::recalculer(projet, options);
   std::cout << tessaro::js::stringify(r.R) << '\n';
   return 0;
