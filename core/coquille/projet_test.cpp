@@ -48,5 +48,29 @@ TEST(Projet, UnProjetPartielSeDimensionneCommeUnProjetOuvert) {
   EXPECT_TRUE(r.R["moteur"].is_object());
 }
 
+// The engine simulates the same shading whichever screen asked for the results: the study runs whenever
+// the engine runs; the engine's results carry the caller's date, and its checks join the notes.
+TEST(Projet, LeMoteurRecoitLeMemeOmbrageEtLaDateDeLAppelant) {
+  Json p = recouvrir(projetPartiel(), "2025-03-01");
+  p["obstacles"] = Json::array({{{"type", "manguier"}, {"x", 4}, {"z", -6}, {"rot", 0}}});
+  p["autonomieH"] = 12;  // an hour-by-hour proof of 12 hours of autonomy
+  OptionsRecalcul sansEtude;
+  sansEtude.date = "2025-03-01T10:00:00.000Z";
+  const Recalcul r = recalculer(p, sansEtude);
+  ASSERT_TRUE(r.R["moteur"].is_object());
+  EXPECT_TRUE(r.R["etude"].is_object());
+  EXPECT_EQ(r.R["moteur"]["date"], "2025-03-01T10:00:00.000Z");
+  OptionsRecalcul avecEtude;
+  avecEtude.avecEtude = true;
+  avecEtude.date = "2025-03-02";
+  const Recalcul e = recalculer(p, avecEtude);
+  EXPECT_EQ(e.R["moteur"]["prod"]["eGrid"], r.R["moteur"]["prod"]["eGrid"]);
+  EXPECT_EQ(e.R["moteur"]["date"], "2025-03-02") << "a cached result takes the caller's date";
+  bool preuve = false;
+  for (const Json& n : r.R["notes"])
+    preuve |= n.get<std::string>().rfind("Autonomie demandée", 0) == 0;
+  EXPECT_TRUE(preuve) << r.R["notes"].dump();
+}
+
 }  // namespace
 }  // namespace tessaro::coquille
