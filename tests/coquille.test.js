@@ -90,7 +90,9 @@ describe('coquille de l’application', { skip: absent }, () => {
     const page = await nouvellePage();
     const exemple = await page.evaluate(() => ({ nom: TSApp.S.p.nom, exemple: TSApp.S.p.exemple,
       charges: TSApp.S.p.besoins.length, obstacles: TSApp.S.p.obstacles.length, notes: TSApp.S.R.notes }));
-    assert.deepEqual(exemple, { nom: 'Villa Limete – système hybride', exemple: true, charges: 10, obstacles: 4, notes: [] });
+    // The one note is the engine's check of the storage converter (3.6 kW for a 4 kVA need).
+    assert.deepEqual(exemple, { nom: 'Villa Limete – système hybride', exemple: true, charges: 10, obstacles: 4,
+      notes: ['PCS : PCS ≥ pointe / cos φ × 1,1 = 4,0 kVA (installé 3,6 kW).'] });
     await page.click('[data-tab="besoins"]');
     assert.equal(await page.locator('.charges tbody tr').count(), 10);
     await page.click('[data-tab="champ"]');
