@@ -96,7 +96,9 @@ describe('coquille de l’application', { skip: absent }, () => {
     const page = await nouvellePage();
     const exemple = await page.evaluate(() => ({ nom: TSApp.S.p.nom, exemple: TSApp.S.p.exemple,
       charges: TSApp.S.p.besoins.length, obstacles: TSApp.S.p.obstacles.length, notes: TSApp.S.R.notes }));
-    assert.deepEqual(exemple, { nom: 'Villa Limete – système hybride', exemple: true, charges: 10, obstacles: 4, notes: [] });
+    // The one note is the engine's check of the storage converter (3.6 kW for a 4 kVA need).
+    assert.deepEqual(exemple, { nom: 'Villa Limete – système hybride', exemple: true, charges: 10, obstacles: 4,
+      notes: ['PCS : PCS ≥ pointe / cos φ × 1,1 = 4,0 kVA (installé 3,6 kW).'] });
     await page.click('[data-tab="besoins"]');
     assert.equal(await page.locator('.charges tbody tr').count(), 10);
     await page.click('[data-tab="champ"]');
@@ -137,6 +139,20 @@ describe('coquille de l’application', { skip: absent }, () => {
       assert.ok(champs.some((c) => c.chemin === chemin), chemin);
     }
     await page.context().close();
+  });
+
+  test('recalcul : la page date les résultats du moteur ; le même ombrage, quel que soit l’onglet ouvert', async () => {
+    const page = await nouvellePage();
+    const avant = Date.now();
+    const premier = await page.evaluate(() => {
+      TSApp.recalc(false);
+      return { date: TSApp.S.R.moteur.date, etude: Boolean(TSApp.S.R.etude), eGrid: TSApp.S.R.moteur.prod.eGrid };
+    });
+    assert.ok(premier.etude, 'the study the engine needs is computed without a study tab');
+    assert.match(premier.date, /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/);
+    assert.ok(Math.abs(Date.parse(premier.date) - avant) < 60000);
+    await page.click('[data-tab="simulation"]');
+    assert.equal(await page.evaluate(() => TSApp.S.R.moteur.prod.eGrid), premier.eGrid);
   });
 
   test('enregistrer sous « Etude » par la fenêtre du système : le fichier est le projet, relu égal, une fois en tête des récents', async (t) => {

@@ -14,11 +14,13 @@
  *   <!--CORE-->     core.wasm in base64, in a script element the browser does not run, and likewise the diagrams'
  *                   font (Liberation Sans regular and bold, Debian's fonts-liberation2) that page/schema/police.js
  *                   declares;
- *   <!--SCRIPTS-->  the page's constants (version, icon as a data URL), then the scripts listed in page/ordre.json, in that order,
- *                   each in its own <script> element.
+ *   <!--SCRIPTS-->  the page's constants (version, icon as a data URL, the defaults of a new project document from
+ *                   core/data/projet.json, the file the engine embeds too), then the scripts listed in page/ordre.json,
+ *                   in that order, each in its own <script> element.
  * The same inputs always give the same bytes. A missing input ends with a French message and exit code 1.
- * --racine names the folder holding assets/, page/ and host/server/pont.js (by default the repository of this script);
- * --polices the folder of the font files (by default Debian's /usr/share/fonts/truetype/liberation2).
+ * --racine names the folder holding assets/, page/, core/data/projet.json and host/server/pont.js (by default the
+ * repository of this script); --polices the folder of the font files (by default Debian's
+ * /usr/share/fonts/truetype/liberation2).
  */
 const crypto = require('node:crypto');
 const fs = require('node:fs');
@@ -62,6 +64,21 @@ function lireEntree(fichier, role, encodage) {
     const cause = e.code === 'ENOENT' ? 'introuvable' : `illisible (${e.code || e.message})`;
     throw new ErreurEmpaquetage(`${role} ${cause} : ${fichier}`);
   }
+}
+
+/** @returns {object} the defaults of a new project document, the engine's own file */
+function lireDefautsProjet(fichier) {
+  const texte = lireEntree(fichier, 'document par défaut du projet', 'utf8');
+  let doc;
+  try {
+    doc = JSON.parse(texte);
+  } catch (e) {
+    throw new ErreurEmpaquetage(`document par défaut du projet illisible : ${fichier} (${e.message})`);
+  }
+  if (!doc || typeof doc !== 'object' || Array.isArray(doc)) {
+    throw new ErreurEmpaquetage(`${fichier} doit contenir un objet JSON (le document par défaut du projet)`);
+  }
+  return doc;
 }
 
 /** @returns {string[]} the script paths of page/ordre.json, relative to page/ */
@@ -165,8 +182,10 @@ function empaqueter({ racine, wasm, version, polices = DOSSIER_POLICES }) {
   const elementsPolices = `<script type="application/octet-stream" id="police-reguliere">${police(FICHIERS.regulier).toString('base64')}</script>`
     + `<script type="application/octet-stream" id="police-grasse">${police(FICHIERS.gras).toString('base64')}</script>`;
   const icone = lireEntree(path.join(racine, 'assets', 'icones', 'icone.svg'), 'icône du programme', null);
+  const defauts = lireDefautsProjet(path.join(racine, 'core', 'data', 'projet.json'));
   const constantes = `window.TS_VERSION = ${JSON.stringify(version)};\n` +
-    `window.TS_ICONE = "data:image/svg+xml;base64,${icone.toString('base64')}";`;
+    `window.TS_ICONE = "data:image/svg+xml;base64,${icone.toString('base64')}";\n` +
+    `window.TS_PROJET_NOUVEAU = ${JSON.stringify(defauts)};`;
   const scripts = [{ source: 'version', js: constantes }, ...sources].map(({ source, js }) =>
     ({ source, texte: texteScript(source, js) }));
 

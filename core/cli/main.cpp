@@ -4,6 +4,7 @@
 //   tessaro-calc --version                    prints the version
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,6 +13,7 @@
 
 #include "appel/appel.h"
 #include "commun/js.h"
+#include "coquille/projet.h"
 #include "coquille/recalcul.h"
 
 namespace {
@@ -50,17 +52,30 @@ std::string nomDuProjet(std::string chemin) {
   return point == std::string::npos || point == 0 ? chemin : chemin.substr(0, point);
 }
 
+// Today as YYYY-MM-DD (UTC), the date of a new document as the page writes it.
+std::string aujourdhui() {
+  const std::time_t t = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char texte[11];
+  std::strftime(texte, sizeof texte, "%Y-%m-%d", &utc);
+  return texte;
+}
+
 int commandeCalculer(int argc, char** argv) {
   if (argc != 3) return usage();
   std::ifstream fichier(argv[2], std::ios::binary);
   if (!fichier) return erreur(std::string("fichier introuvable : ") + argv[2]);
   const std::string texte((std::istreambuf_iterator<char>(fichier)), std::istreambuf_iterator<char>());
-  const tessaro::Json projet = tessaro::analyserJson(texte);
-  if (!projet.is_object())
+  const tessaro::Json lu = tessaro::analyserJson(texte);
+  if (!lu.is_object())
     return erreur("« " + nomDuProjet(argv[2]) + " » n'est pas un projet Tessaro 3D Solar.");
+  // Read as the page opens a file: the file over a new document of its system.
+  const tessaro::Json projet = tessaro::coquille::recouvrir(lu, aujourdhui());
   // The whole recalculation, the yearly shading study included, as the page's study tabs run it.
   tessaro::coquille::OptionsRecalcul options;
   options.avecEtude = true;
+  options.date = aujourdhui();
   const tessaro::coquille::Recalcul r = tessaro::coquille::recalculer(projet, options);
   std::cout << tessaro::js::stringify(r.R) << '\n';
   return 0;

@@ -114,6 +114,50 @@ double round(double x) {
   return (r == 0 && x < 0) ? -0.0 : r;
 }
 
+std::string nombreFr(double x, int decimales) {
+  decimales = std::clamp(decimales, 0, 20);
+  if (!std::isfinite(x)) x = 0;
+  const double a = std::fabs(x);
+  std::string chiffres = a < 1e21 && a >= 1e-6 ? nombreEnTexte(a) : toFixed(a, decimales);
+  const std::size_t point = chiffres.find('.');
+  std::string entier = chiffres.substr(0, point);
+  std::string fraction = point == std::string::npos ? std::string() : chiffres.substr(point + 1);
+  if (fraction.size() > static_cast<std::size_t>(decimales)) {
+    const bool monte = fraction[decimales] >= '5';
+    fraction.resize(decimales);
+    if (monte) {
+      // Carry through the kept decimals, then the integer digits.
+      std::string tout = entier + fraction;
+      std::size_t i = tout.size();
+      while (i > 0 && tout[i - 1] == '9') tout[--i] = '0';
+      if (i == 0) tout.insert(tout.begin(), '1');
+      else ++tout[i - 1];
+      entier = tout.substr(0, tout.size() - fraction.size());
+      fraction = tout.substr(tout.size() - fraction.size());
+    }
+  }
+  fraction.append(decimales - fraction.size(), '0');
+  std::string r = x < 0 ? "-" : "";
+  for (std::size_t i = 0; i < entier.size(); ++i) {
+    if (i > 0 && (entier.size() - i) % 3 == 0) r += "\u202f";
+    r += entier[i];
+  }
+  if (decimales > 0) r += ',' + fraction;
+  return r;
+}
+
+std::string nombreFrCourt(double x, int decimalesMax) {
+  std::string r = nombreFr(x, decimalesMax);
+  const std::size_t virgule = r.find(',');
+  if (virgule == std::string::npos) return r;
+  std::size_t fin = r.size();
+  while (fin > virgule + 1 && r[fin - 1] == '0') --fin;
+  if (fin == virgule + 1) --fin;
+  r.resize(fin);
+  if (r == "-0") r = "0";
+  return r;
+}
+
 std::string toFixed(double x, int chiffres) {
   chiffres = std::clamp(chiffres, 0, 100);
   if (std::isnan(x)) return "NaN";

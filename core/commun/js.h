@@ -43,6 +43,14 @@ std::string toFixed(double x, int chiffres);
 std::string nombreEnTexte(double x);
 void ajouterNombre(double x, std::string& sortie);
 
+// A number as a person reads it, in the French format of the page (Intl.NumberFormat "fr-FR" with
+// exactly `decimales` decimals): decimal comma, thousands grouped by a narrow no-break space (U+202F),
+// the shortest decimal writing of x rounded half away from zero; a non-finite value counts as 0.
+std::string nombreFr(double x, int decimales = 0);
+// The same with at most `decimalesMax` decimals, trailing zeros dropped (the format's default writing:
+// 1.5 → "1,5", 16.900000000000002 → "16,9", 2850 → "2 850").
+std::string nombreFrCourt(double x, int decimalesMax = 3);
+
 // JSON.stringify: numbers as String(x), NaN and ±Infinity as null, strings escaped as JavaScript
 // escapes them, integer-like keys first in ascending order, then the others in insertion order.
 std::string stringify(const Json& valeur);

@@ -116,6 +116,33 @@ TEST(NombreEnTexte, DispositionDeJavaScript) {
   for (const auto& [x, attendu] : cas) EXPECT_EQ(nombreEnTexte(x), attendu);
 }
 
+// Reference texts from Intl.NumberFormat("fr-FR") with exactly d decimals, as the page writes numbers.
+TEST(NombreFr, CommeLeFormatFrancaisDeLaPage) {
+  struct Cas {
+    double x;
+    int d;
+    const char* texte;
+  };
+  const Cas cas[] = {
+      {16.900000000000002, 1, "16,9"},
+      {1.1, 2, "1,10"},
+      {3.2, 1, "3,2"},
+      {0.0104, 3, "0,010"},
+      {1234567.891, 2, "1\u202f234\u202f567,89"},
+      {999.96, 1, "1\u202f000,0"},
+      {9999.5, 0, "10\u202f000"},
+      {-1.5, 1, "-1,5"},
+      {0.05, 1, "0,1"},
+      {1.005, 2, "1,01"},  // the shortest writing 1.005 rounds up, where toFixed gives 1.00
+      {12424, 0, "12\u202f424"},
+      {0, 2, "0,00"},
+      {0.125, 2, "0,13"},
+      {99.995, 2, "100,00"},
+      {NAN, 1, "0,0"},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(nombreFr(c.x, c.d), c.texte) << c.x << " " << c.d;
+}
+
 TEST(Stringify, CommeJsonStringify) {
   Json objet = Json::object();
   objet["b"] = 1;

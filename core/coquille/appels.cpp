@@ -15,6 +15,7 @@ Json recalculer(const Arguments& args) {
   const Json& mois = champ(args.valeur(1), "mois");
   if (mois.is_number()) options.mois = std::clamp(static_cast<int>(mois.get<double>()), -1, 11);
   if (champ(args.valeur(1), "perso").is_array()) options.perso = champ(args.valeur(1), "perso");
+  options.date = std::string(texte(champ(args.valeur(1), "date")));
   coquille::Recalcul r = coquille::recalculer(args.valeur(0), options);
   Json toasts = Json::array();
   for (std::string& t : r.toasts) toasts.push_back(std::move(t));

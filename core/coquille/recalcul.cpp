@@ -320,13 +320,29 @@ scene::CacheEtude& cacheEtude() {
   return cache;
 }
 
-Json etudeOmbrage(const Json& vue, const OptionsRecalcul& o, Recalcul& r) {
+// Whether stage 10 runs the hourly engine: weather, not the quick mode, and either a laid-out field wired
+// in strings or a street-light sizing.
+bool moteurPrevu(const Json& projet, const Recalcul& r) {
+  if (!champ(projet, "meteo").is_object()) return false;
+  if (texte(champ(champ(projet, "simu"), "mode")) == "rapide") return false;
+  const bool champPose = dim::num(r.R["chaines"], "nPan") > 0 && r.R["calepinage"].is_object();
+  return champPose || r.R["lamp"].is_object();
+}
+
+struct Ombre {
+  const Json* table = nullptr;  // the engine's near-shading table in the study's cache, if any
+  std::string cle;              // the key of the study it belongs to
+};
+
+Ombre etudeOmbrage(const Json& vue, const OptionsRecalcul& o, bool pourLeMoteur, Recalcul& r) {
   scene::OptionsEtude options;
-  options.avecEtude = o.avecEtude;
+  options.avecEtude = o.avecEtude || pourLeMoteur;
   options.cache = std::move(cacheEtude());  // handed over and taken back: the study is never copied
   scene::EtapeEtude etape = scene::etapeEtude(vue, r.R, options);
   cacheEtude() = std::move(etape.cache);
-  return std::move(etape.ombre);
+  const Json& t = champ(cacheEtude().ombre8760, "t");
+  const bool table = !etape.cle.empty() && texte(champ(cacheEtude().ombre8760, "cle")) == etape.cle && !t.is_null();
+  return {table ? &t : nullptr, std::move(etape.cle)};
 }
 
 // Stage 9: the typical days of the chosen month (else the month of lowest sun) and the yearly AC energy.
@@ -336,15 +352,18 @@ void joursTypes(const Json& vue, const OptionsRecalcul& o, Recalcul& r) { jour::
 // hourly series included) and the near-shading table of the study. The Monte-Carlo years are not run
 // here, after every edit: the simulation screen runs them on request. The engine's yearly AC energy
 // becomes the one production figure; the quick model's is kept beside it.
-void moteurHoraire(const Json& projet, const Json& vue, const Json& ombre, Recalcul& r) {
-  if (!champ(projet, "meteo").is_object()) return;
-  if (texte(champ(champ(projet, "simu"), "mode")) == "rapide") return;
-  const bool champPose = dim::num(r.R["chaines"], "nPan") > 0 && r.R["calepinage"].is_object();
-  if (!champPose && !r.R["lamp"].is_object()) return;
+void moteurHoraire(const Json& projet, const Json& vue, const Ombre& ombre, const OptionsRecalcul& o, Recalcul& r) {
+  if (!moteurPrevu(projet, r)) return;
   Json complet = vue;
   complet["meteo"] = champ(projet, "meteo");
-  Json options = {{"monteCarlo", false}};
-  if (!ombre.is_null()) options["ombre"] = ombre;
+  Json options = {{"monteCarlo", false}, {"date", o.date}};
+  if (ombre.table) {
+    // Known by its study's key: the table itself is copied into the options only when the engine has
+    // to run (a cached result is found by the key alone).
+    options["cleOmbre"] = ombre.cle;
+    options["ombre"] = true;
+    if (!moteur::dansLeCache(moteur::cle(complet, r.R, options))) options["ombre"] = *ombre.table;
+  }
   Json m = moteur::calculer(complet, r.R, options);
   if (m.is_null()) return;
   const Json& eGrid = champ(champ(m, "prod"), "eGrid");
@@ -352,6 +371,8 @@ void moteurHoraire(const Json& projet, const Json& vue, const Json& ombre, Recal
     r.R["prodRapide"] = r.R["prodAC"];
     r.R["prodAC"] = eGrid;
   }
+  // The engine's own checks join the notes (the electrical alerts stay in R.moteur.elec).
+  for (const Json& c : moteur::controles(m, false)) ajouterNote(r.R["notes"], std::string(texte(champ(c, "txt"))));
   r.R["moteur"] = std::move(m);
 }
 // Stage 11: the quick economy.
@@ -410,9 +431,9 @@ Recalcul recalculer(const Json& projet, const OptionsRecalcul& options) {
   Json vue = vueDuProjet(projet, r.sections);
   calepinage(projet, vue, e, r);
   cablesEtNomenclature(vue, r);
-  const Json ombre = etudeOmbrage(vue, options, r);
+  const Ombre ombre = etudeOmbrage(vue, options, moteurPrevu(projet, r), r);
   joursTypes(vue, options, r);
-  moteurHoraire(projet, vue, ombre, r);
+  moteurHoraire(projet, vue, ombre, options, r);
   economie(vue, r);
   return r;
 }

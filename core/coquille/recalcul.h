@@ -13,9 +13,10 @@
 //   6. chosen equipment `R.ond`, `R.bat`, `R.reg`;
 //   7. strings, panel layout, cables, bill of materials, earthing (`R.chaines`, `R.calepinage`,
 //      `R.cables`, `R.nomenclature`, `R.terre`);
-//   8. yearly shading study under its key;
+//   8. yearly shading study under its key (computed when asked, and whenever the hourly engine will run,
+//      so that the engine always simulates the same shading whichever screen asked for the results);
 //   9. typical days and yearly AC energy (`R.etude`, `R.simMois`, `R.sim`, `R.simPluie`, `R.prodAC`);
-//  10. hourly engine (`R.moteur`, `R.prodRapide`);
+//  10. hourly engine (`R.moteur`, `R.prodRapide`), its checks added to `R.notes`;
 //  11. economics (`R.eco`).
 // Stages 2, 3, 5, 6 and the strings of stage 7 run the sizing (core/dim); the others join this
 // sequence, at their place, through the empty stage functions of recalcul.cpp.
@@ -35,6 +36,7 @@ struct OptionsRecalcul {
   bool avecEtude = false;      // compute the yearly shading study when it is not cached
   Json perso = Json::array();  // the user's stored catalogue (Mon catalogue), applied to the libraries
   int mois = -1;               // month of the typical days (0 = January), -1: the month of lowest sun
+  std::string date;            // the caller's calculation date (ISO 8601), written as `R.moteur.date`
 };
 
 struct Recalcul {

@@ -19,6 +19,7 @@ std::string_view catalogue();
 std::string_view bibliotheques();
 std::string_view mes_donnees();
 std::string_view dispo();
+std::string_view projet();  // the defaults of a new project document
 }  // namespace embarque
 
 // Factories: the record with the defaults of its kind for every missing field.

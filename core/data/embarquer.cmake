@@ -6,7 +6,8 @@ set(TESSARO_DONNEES_JSON
   ${CMAKE_CURRENT_LIST_DIR}/catalogue.json
   ${CMAKE_CURRENT_LIST_DIR}/bibliotheques.json
   ${CMAKE_CURRENT_LIST_DIR}/mes_donnees.json
-  ${CMAKE_CURRENT_LIST_DIR}/dispo.json)
+  ${CMAKE_CURRENT_LIST_DIR}/dispo.json
+  ${CMAKE_CURRENT_LIST_DIR}/projet.json)
 set(TESSARO_DONNEES_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/donnees_embarquees.cpp)
 
 add_custom_command(

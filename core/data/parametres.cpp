@@ -1,5 +1,6 @@
 #include "data/parametres.h"
 
+#include <cmath>
 #include <string>
 
 namespace tessaro::param {
@@ -9,6 +10,17 @@ double ngPays(std::string_view pays, double defaut) {
     if (d.pays == pays) return d.ng;
   }
   return defaut;
+}
+
+double ngDuProjet(const Json& projet) {
+  const double saisi = nombre(champ(champ(projet, "terre"), "Ng"), 0);
+  if (saisi > 0) return saisi;
+  const Json& site = champ(projet, "site");
+  std::string_view pays = texte(champ(projet, "pays"));
+  if (pays.empty()) pays = texte(champ(site, "pays"));
+  if (pays.empty()) pays = "CD";
+  const double lat = nombre(champ(site, "lat"), 0);
+  return ngPays(pays, std::abs(lat) <= 15 ? 10 : 3);
 }
 
 Json versJson() {

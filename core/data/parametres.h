@@ -51,6 +51,11 @@ inline constexpr DensiteFoudre NG_PAYS[] = {
 // Ng of a country, or `defaut` when the country is not listed.
 double ngPays(std::string_view pays, double defaut);
 
+// The flash density of a project's site: the value entered in the earthing settings (`terre.Ng` > 0),
+// else the table's value for the country (the project's `pays`, else the site's, else "CD"), else, for
+// an unlisted country, 10 within 15° of the equator and 3 beyond (the site's latitude).
+double ngDuProjet(const Json& projet);
+
 // TSParam as the page sees it: every key above; SOLS as [code, label, value] rows, NG_PAYS as an
 // object keyed by country code.
 Json versJson();

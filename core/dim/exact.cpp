@@ -163,7 +163,7 @@ ParMppt parMppt(const FicheOnduleur& o, const FicheModule& m, bool connecteursY)
     r.limites.emplace_back("courant de fonctionnement " + js::nombreEnTexte(o.imppt) + " A par MPPT",
                            static_cast<int>(std::floor(o.imppt / (m.imp * (1 + m.gainBif)) + 1e-9)));
   if (o.iscMppt > 0 && m.isc > 0)
-    r.limites.emplace_back("Isc maxi " + js::nombreEnTexte(o.iscMppt) + " A par MPPT (1,25 × Isc)",
+    r.limites.emplace_back("Isc maxi " + js::nombreFrCourt(o.iscMppt, 1) + " A par MPPT (1,25 × Isc)",
                            static_cast<int>(std::floor(o.iscMppt / (1.25 * m.isc) + 1e-9)));
   r.np = r.limites.front().second;
   r.limite = r.limites.front().first;

@@ -91,6 +91,8 @@ void lireSources(const Json& projet, const Json& onduleur, const Json& batterie,
   const Json& pcs = champ(batterie, "pcs");
   i.pcsIac = nombre(champ(pcs, "iac"), 0);
   i.pcsPac = nombre(champ(pcs, "pac"), 0);
+  // A grid inverter stops with the grid (anti-islanding); only storage makes the inverters a backup.
+  i.onduleurSecours = !i.reseau || batterie.is_object() || i.ibBat > 0 || i.nEss > 0;
 }
 
 void lireLocal(const Json& projet, const Json& onduleur, const Json& batterie, Installation& i) {
@@ -221,17 +223,19 @@ namespace {
 
 struct Sources {
   std::optional<Source> reseau, groupe;
-  std::vector<Source> secours;
+  std::vector<Source> courants;  // inverters and storage converters
 };
 
 Sources sources(const Installation& inst, const Reglages& r) {
   Sources s;
   if (inst.reseau) s.reseau = sourceReseau(r);
   if (inst.geKva > 0) s.groupe = sourceGroupe(inst.geKva, inst.geN, r);
-  if (inst.pacOnduleur > 0 && inst.iAc > 0)
-    s.secours.push_back(sourceOnduleurs(inst.nomOnduleur, inst.pacOnduleur, inst.nOnd, r));
+  if (inst.pacOnduleur > 0 && inst.iAc > 0) {
+    s.courants.push_back(sourceOnduleurs(inst.nomOnduleur, inst.pacOnduleur, inst.nOnd, r));
+    s.courants.back().secours = inst.onduleurSecours;
+  }
   if (inst.nEss > 0 && (inst.pcsIac > 0 || inst.pcsPac > 0))
-    s.secours.push_back(sourcePcs("PCS des armoires de stockage", inst.pcsIac, inst.pcsPac, inst.nEss, r));
+    s.courants.push_back(sourcePcs("PCS des armoires de stockage", inst.pcsIac, inst.pcsPac, inst.nEss, r));
   return s;
 }
 
@@ -239,7 +243,7 @@ std::vector<Source> listeSources(const Sources& s) {
   std::vector<Source> liste;
   if (s.reseau) liste.push_back(*s.reseau);
   if (s.groupe) liste.push_back(*s.groupe);
-  liste.insert(liste.end(), s.secours.begin(), s.secours.end());
+  liste.insert(liste.end(), s.courants.begin(), s.courants.end());
   return liste;
 }
 
@@ -267,7 +271,7 @@ Calcul calculer(const Installation& inst, const Reglages& r) {
   for (const Circuit& circuit : circuits(inst, r)) {
     LigneCalculee l{circuit, verifierCircuit(circuit, r, c.alertes), std::nullopt};
     if (!circuit.dc) {
-      const Defaut d = courantsDefaut(src.reseau, src.groupe, src.secours, circuit.l, l.ligne.s,
+      const Defaut d = courantsDefaut(src.reseau, src.groupe, src.courants, circuit.l, l.ligne.s,
                                       std::max(1, circuit.nc), l.ligne.pe, circuit.in, r.pvc);
       l.ligne.pe = d.pe;
       if (std::optional<Alerte> a = alerteSecours(d, circuit.in, r)) {

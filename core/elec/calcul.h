@@ -47,6 +47,7 @@ struct Installation {
   int geN = 1;
   std::string nomOnduleur;
   double pacOnduleur = 0;  // W per unit (pacMax when given)
+  bool onduleurSecours = true;  // the inverters feed in backup: storage behind them, or an off-grid site
   double pcsIac = 0, pcsPac = 0;
 
   Batiment batiment;

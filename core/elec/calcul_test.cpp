@@ -42,7 +42,7 @@ TEST(CalculElec, ChainesDcPorteesA25ParLeCourantAdmissible) {
   ASSERT_EQ(c.alertes.size(), 1u);
   EXPECT_EQ(c.alertes[0].niveau, "orange");
   EXPECT_EQ(c.alertes[0].txt,
-            "Chaînes PV → onduleur (DC) : section portée de 1.5 à 2.5 mm² (courant admissible, mode de pose C, "
+            "Chaînes PV → onduleur (DC) : section portée de 1,5 à 2,5 mm² (courant admissible, mode de pose C, "
             "50 °C, 6 circuit(s) groupé(s)).");
   EXPECT_FALSE(c.bloquant);
 }
@@ -72,7 +72,7 @@ TEST(CalculElec, ChuteDeDeuxPourCentSurLesChainesAlerteSansAgrandir) {
   EXPECT_NEAR(dc->ligne.du, 1.96875, 1e-12);
   ASSERT_EQ(c.alertes.size(), 1u);
   EXPECT_EQ(c.alertes[0].niveau, "orange");
-  EXPECT_EQ(c.alertes[0].txt, "Chaînes PV → onduleur (DC) : chute de tension 1.97 % (conseillé ≤ 1 %).");
+  EXPECT_EQ(c.alertes[0].txt, "Chaînes PV → onduleur (DC) : chute de tension 1,97 % (conseillé ≤ 1 %).");
 }
 
 Installation sortieAc(double iac, double cal, double l, double s) {
@@ -125,7 +125,7 @@ TEST(CalculElec, SiteIsoleSansGroupeSeulesLesSourcesDeSecours) {
       {"TT", "orange",
        "protection des personnes assurée par le différentiel 300 mA (régime TT) ; vérifier que chaque départ secouru "
        "en a un."},
-      {"TN", "rouge", "régler le déclencheur électronique (Im ≤ 0.3 × In) ou ajouter un différentiel."},
+      {"TN", "rouge", "régler le déclencheur électronique (Im ≤ 0,3 × In) ou ajouter un différentiel."},
   };
   for (const Cas& k : cas) {
     Reglages r;
@@ -203,6 +203,40 @@ TEST(CalculElec, ProjetEtResultatsEnJson) {
   EXPECT_EQ(e["param"]["regime"], "TT");
   EXPECT_TRUE(e["local"]["txt"].get<std::string>().rfind("Chaleur dégagée à pleine puissance", 0) == 0);
   EXPECT_TRUE(e["bloquant"].is_boolean());
+}
+
+// A grid inverter without storage stops with the grid: it adds to the fault current while the grid
+// feeds, but is no backup source, so no battery-backup alert.
+TEST(CalculElec, OnduleurReseauSansStockageNEstPasUnSecours) {
+  const Json resultats = Json::parse(R"({"chaines": {"ns": 10, "nStr": 1},
+    "cables": {"ac": {"S": 4, "n": 1, "L": 10, "I": 21.7, "calibre": 25, "tri": false, "nOnd": 1}}})");
+  struct Cas {
+    const char* projet;
+    bool secours;
+  };
+  const Cas cas[] = {
+      {R"({"systeme": "reseau", "materiel": {"onduleur": "co-3-6k-lp1"}})", false},
+      {R"({"systeme": "centrale", "materiel": {"onduleur": "co-3-6k-lp1"}})", false},
+      {R"({"systeme": "hybride", "materiel": {"onduleur": "co-3-6k-lp1", "batterie": "vi-lfp-12-100"}})", true},
+      {R"({"systeme": "autonome", "materiel": {"onduleur": "co-3-6k-lp1"}})", true},
+  };
+  for (const Cas& k : cas) {
+    const Json e = calculer(Json::parse(k.projet), resultats);
+    Json ac;
+    for (const Json& l : e["lignes"])
+      if (l["id"] == "ac") ac = l;
+    ASSERT_TRUE(ac.is_object()) << k.projet;
+    EXPECT_EQ(ac["alerteSecours"], k.secours) << k.projet;
+    EXPECT_EQ(ac["ik1Secours"].get<double>() > 0, k.secours) << k.projet;
+    bool alerte = false;
+    for (const Json& a : e["alertes"]) alerte |= a["txt"].get<std::string>().find("En secours sur batteries seules") != std::string::npos;
+    EXPECT_EQ(alerte, k.secours) << k.projet;
+    double ikOnduleur = 0;
+    for (const Json& src : e["sources"])
+      if (src["type"] == "onduleur") ikOnduleur = src["ik"].get<double>();
+    EXPECT_GT(ikOnduleur, 0) << k.projet;
+    EXPECT_GE(ac["ik3"].get<double>(), ikOnduleur) << "the inverter still adds to the fault current";
+  }
 }
 
 }  // namespace

@@ -22,13 +22,14 @@ double courantImpedance(double c, Impedance z) {
   return m > 0 ? c * tensionSimple() / m : 0;
 }
 
-double sommeCourants(const std::vector<Source>& sources) {
+double sommeCourants(const std::vector<Source>& sources, bool secoursSeuls) {
   double somme = 0;
-  for (const Source& s : sources) somme += s.ik;
+  for (const Source& s : sources)
+    if (s.secours || !secoursSeuls) somme += s.ik;
   return somme;
 }
 
-std::string texte(double x) { return js::nombreEnTexte(x); }
+std::string texte(double x) { return js::nombreFrCourt(x); }
 
 }  // namespace
 
@@ -94,17 +95,17 @@ double pouvoirCoupure(double ik) {
 }
 
 Defaut courantsDefaut(const std::optional<Source>& reseau, const std::optional<Source>& groupe,
-                      const std::vector<Source>& secours, double l, double s, int nc, double pe, double in,
+                      const std::vector<Source>& sources, double l, double s, int nc, double pe, double in,
                       bool pvc) {
   const int n = std::max(1, nc);
   const Impedance zMax{rho20 * l / (s * n), lambda * l / n};
   const Impedance zMin{rho20 * 1.25 * l / (s * n), lambda * l / n};
   const Impedance zPe{pe > 0 ? rho20 * 1.25 * l / pe : 0, lambda * l};
-  const double courants = sommeCourants(secours);
+  const double courants = sommeCourants(sources, false);
 
   Defaut d;
-  d.ik1Secours = courants;
-  d.ik3 = courants;  // the backup sources alone
+  d.ik1Secours = sommeCourants(sources, true);
+  d.ik3 = d.ik1Secours;  // the backup sources alone
   d.ik1 = -1;
   for (const std::optional<Source>& src : {reseau, groupe}) {
     if (!src) continue;

@@ -23,6 +23,8 @@ struct Source {
   std::string nom;
   std::string type;       // "reseau", "groupe", "onduleur", "pcs"
   bool courant = false;   // current source (inverter, converter): ik fixed, no impedance
+  bool secours = true;    // a current source that feeds without the grid and the generator (backed by
+                          // storage); a grid inverter without storage only follows them
   Impedance z;            // impedance sources
   double ik = 0;          // A: c = 1.05 at the source's terminals, or the source's fault current
 };
@@ -48,10 +50,10 @@ struct Defaut {
 };
 
 // One AC circuit of length l (m), section s × nc and protective conductor pe, protected by `in`.
-// The grid and the generator never feed together (transfer switch); the backup current sources feed
-// with either, or alone when neither exists.
+// The grid and the generator never feed together (transfer switch); the current sources feed with
+// either, and those able to back up (`secours`) also alone.
 Defaut courantsDefaut(const std::optional<Source>& reseau, const std::optional<Source>& groupe,
-                      const std::vector<Source>& secours, double l, double s, int nc, double pe, double in,
+                      const std::vector<Source>& courants, double l, double s, int nc, double pe, double in,
                       bool pvc);
 
 // First standard breaking capacity (kA) at or above ik (A); the largest one beyond.

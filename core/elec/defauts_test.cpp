@@ -94,7 +94,7 @@ TEST(Defauts, SiteIsoleSansGroupeAlerteSelonLeRegime) {
   ASSERT_TRUE(tn);
   EXPECT_EQ(tn->niveau, "rouge");
   // 173.2 / 63 = 2.749 → 2.7, rounded down
-  EXPECT_EQ(tn->txt, debut + "régler le déclencheur électronique (Im ≤ 2.7 × In) ou ajouter un différentiel.");
+  EXPECT_EQ(tn->txt, debut + "régler le déclencheur électronique (Im ≤ 2,7 × In) ou ajouter un différentiel.");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "commun/js.h"
 #include "commun/maths.h"
+#include "data/parametres.h"
 #include "soleil/angles.h"
 
 namespace tessaro::elec {
@@ -66,7 +67,7 @@ char lirePose(const Json& v, char defaut) {
   return t.size() == 1 && std::strchr(METHODES, t[0]) ? t[0] : defaut;
 }
 
-std::string texteNombre(double x) { return js::nombreEnTexte(x); }
+std::string texteNombre(double x) { return js::nombreFrCourt(x); }
 
 }  // namespace
 
@@ -140,8 +141,7 @@ Reglages lireElec(const Json& e, bool centrale, double ngPays) {
 
 Reglages lireReglages(const Json& projet) {
   const bool centrale = texte(champ(projet, "systeme")) == "centrale";
-  const double ngPays = nombre(champ(champ(projet, "pays"), "ng"), 12);
-  return lireElec(champ(projet, "elec"), centrale, ngPays);
+  return lireElec(champ(projet, "elec"), centrale, param::ngDuProjet(projet));
 }
 
 Json ecrireReglages(const Reglages& r) {
@@ -205,11 +205,11 @@ Ligne verifierCircuit(const Circuit& c, const Reglages& r, std::vector<Alerte>& 
   l.augmente = l.s > c.s0;
   if (l.augmente) alertes.push_back({"orange", alerteSection(c, l, r)});
   if (l.iz < c.in)
-    alertes.push_back({"rouge", c.nom + " : courant admissible " + js::toFixed(l.iz, 1) + " A < " +
+    alertes.push_back({"rouge", c.nom + " : courant admissible " + js::nombreFr(l.iz, 1) + " A < " +
                                     texteNombre(c.in) + " A même à 300 mm²."});
   if (l.du > c.limite)
     alertes.push_back({l.du > c.limiteMax ? "rouge" : "orange",
-                       c.nom + " : chute de tension " + js::toFixed(l.du, 2) + " % (conseillé ≤ " +
+                       c.nom + " : chute de tension " + js::nombreFr(l.du, 2) + " % (conseillé ≤ " +
                            texteNombre(c.limite) + " %)."});
   return l;
 }

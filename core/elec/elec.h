@@ -46,8 +46,9 @@ struct Reglages {
   double uw = 4000;           // equipment withstand voltage, V
 };
 
-// The settings of the project's `elec` record; a "centrale" has a private substation by default,
-// and the country's flash density replaces 12 when the project carries one (`pays.ng`).
+// The settings of the project's `elec` record; a "centrale" has a private substation by default, and
+// the flash density, unless `elec.ng` sets it, is the site's (param::ngDuProjet: entered, else the
+// country table, else by latitude).
 Reglages lireReglages(const Json& projet);
 // The settings of an `elec`-shaped record alone (no project around it).
 Reglages lireElec(const Json& elec, bool centrale = false, double ngPays = 12);

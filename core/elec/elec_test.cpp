@@ -84,7 +84,7 @@ TEST(Circuit, ChainesDcPorteesA2v5ParLeCourantAdmissible) {
   ASSERT_EQ(alertes.size(), 1u);
   EXPECT_EQ(alertes[0].niveau, "orange");
   EXPECT_EQ(alertes[0].txt,
-            "Chaînes PV → onduleur (DC) : section portée de 1.5 à 2.5 mm² (courant admissible, mode de pose C, "
+            "Chaînes PV → onduleur (DC) : section portée de 1,5 à 2,5 mm² (courant admissible, mode de pose C, "
             "50 °C, 6 circuit(s) groupé(s)).");
 }
 
@@ -102,7 +102,7 @@ TEST(Circuit, ChuteDcEntreConseilleEtMaximumAlerteSansAugmenter) {
   EXPECT_FALSE(l.augmente);
   ASSERT_EQ(alertes.size(), 1u);
   EXPECT_EQ(alertes[0].niveau, "orange");
-  EXPECT_EQ(alertes[0].txt, "Chaînes PV → onduleur (DC) : chute de tension 2.00 % (conseillé ≤ 1 %).");
+  EXPECT_EQ(alertes[0].txt, "Chaînes PV → onduleur (DC) : chute de tension 2,00 % (conseillé ≤ 1 %).");
 }
 
 // Three-phase feeder on a public supply (5 % advised and maximum), 100 A at 400 V, 35 mm² at 35 °C.
@@ -140,7 +140,7 @@ TEST(Circuit, ChuteAcAugmenteLaSectionPuisRougeA300) {
   alertes.clear();
   c.l = 300, c.ib = 600, c.in = 630;
   verifierCircuit(c, Reglages{}, alertes);
-  EXPECT_EQ(alertes[1].txt, "Onduleur → tableau AC : chute de tension 7.98 % (conseillé ≤ 5 %).");
+  EXPECT_EQ(alertes[1].txt, "Onduleur → tableau AC : chute de tension 7,98 % (conseillé ≤ 5 %).");
 }
 
 // Vertical rod (Dwight): 100 / (2π × 2) × ln(4 × 2 / 0.016) = 49.454 Ω; 49.454 / (0.8 n) ≤ 10 → n = 7.
@@ -163,11 +163,31 @@ TEST(Reglages, DefautsDuProjet) {
   EXPECT_TRUE(d.postePrive);
   EXPECT_EQ(d.ukr, 4);
   EXPECT_EQ(d.pose, 'C');
-  const Reglages g = lireReglages(analyserJson(R"({"pays":{"ng":30},"elec":{"transfoKva":800,"isolant":"PVC"}})"));
+  const Reglages g = lireReglages(analyserJson(R"({"elec":{"transfoKva":800,"isolant":"PVC","ng":30}})"));
   EXPECT_FALSE(g.postePrive);
   EXPECT_EQ(g.ukr, 6);
   EXPECT_TRUE(g.pvc);
   EXPECT_EQ(g.ng, 30);
+}
+
+// The flash density of the site: entered in the earthing settings, else the country table (project's
+// country, else the site's, else the RD Congo), else by latitude for a country the table does not list.
+TEST(Reglages, DensiteDeFoudroiementDuPays) {
+  struct Cas {
+    const char* projet;
+    double ng;
+  };
+  const Cas cas[] = {
+      {R"({"site":{"pays":"FR","lat":48.85}})", 1.5},
+      {R"({"site":{"pays":"ML","lat":12.6}})", 2},
+      {R"({"pays":"BF","site":{"pays":"FR","lat":12.4}})", 3},   // the project's country first
+      {R"({"site":{"lat":-4.3}})", 10},                          // no country: the RD Congo
+      {R"({"site":{"pays":"BR","lat":-8}})", 10},                // unlisted, within 15° of the equator
+      {R"({"site":{"pays":"DE","lat":52.5}})", 3},               // unlisted, farther
+      {R"({"site":{"pays":"FR","lat":48.85},"terre":{"Ng":4.5}})", 4.5},  // entered for the earthing
+      {R"({"site":{"pays":"FR"},"terre":{"Ng":""},"elec":{"ng":7}})", 7},  // the electrical setting wins
+  };
+  for (const Cas& c : cas) EXPECT_EQ(lireReglages(analyserJson(c.projet)).ng, c.ng) << c.projet;
 }
 
 TEST(Appels, EntreesTSElec) {

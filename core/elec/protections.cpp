@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::array<double, 6> ucpvNormalisees = {600, 800, 1000, 1100, 1200, 1500};
 
-std::string texte(double x) { return js::nombreEnTexte(x); }
-std::string entierTexte(double x) { return js::nombreEnTexte(js::round(x)); }
+std::string texte(double x) { return js::nombreFrCourt(x); }
+std::string entierTexte(double x) { return js::nombreFr(js::round(x)); }
 
 std::string minuscules(std::string_view s) {
   std::string m(s);
@@ -57,9 +57,9 @@ Parafoudres parafoudres(int serie, double vocModule, double gv, double tmin, con
   p.nd = p.ng * p.ad * 0.5e-6;
   p.conclusion = "Ng = " + texte(p.ng) + " impacts/km²/an : parafoudres obligatoires côté DC (Ucpv ≥ " +
                  entierTexte(p.ucpv) + " V → " + texte(p.ucpvStd) + " V) et côté AC (Up ≤ " +
-                 js::toFixed(p.upMax / 1000, 1) + " kV, In ≥ 5 kA)";
+                 js::nombreFr(p.upMax / 1000, 1) + " kV, In ≥ 5 kA)";
   if (p.nd > 0.01)
-    p.conclusion += " ; fréquence d'impacts directs Nd = " + js::toFixed(p.nd, 3) +
+    p.conclusion += " ; fréquence d'impacts directs Nd = " + js::nombreFr(p.nd, 3) +
                     "/an : étudier un paratonnerre (IEC 62305-2)";
   p.conclusion += ".";
   return p;
@@ -91,7 +91,7 @@ Local localTechnique(const EntreeLocal& e) {
     l.hydrogene = 0.05 * l.cellules * 1 * e.capacite * 1e-3;
     l.ouvertures = std::ceil(28 * l.hydrogene);
     l.txt += "Batteries au plomb (" + std::to_string(l.cellules) + " éléments, " + texte(e.capacite) +
-             " Ah) : hydrogène en floating Q = " + js::toFixed(l.hydrogene, 3) +
+             " Ah) : hydrogène en floating Q = " + js::nombreFr(l.hydrogene, 3) +
              " m³/h (IEC 62485-2), soit des ouvertures d'au moins " + texte(l.ouvertures) +
              " cm² en partie haute et en partie basse.";
   } else {

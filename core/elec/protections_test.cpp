@@ -33,13 +33,13 @@ TEST(Parafoudres, TensionFroideEtFrequenceDImpacts) {
   EXPECT_NEAR(p.nd, 0.0082343, 1e-7);
   EXPECT_EQ(p.type, "Type 2");
   EXPECT_EQ(p.conclusion,
-            "Ng = 12 impacts/km²/an : parafoudres obligatoires côté DC (Ucpv ≥ 1124 V → 1200 V) et côté AC "
-            "(Up ≤ 3.2 kV, In ≥ 5 kA).");
+            "Ng = 12 impacts/km²/an : parafoudres obligatoires côté DC (Ucpv ≥ 1\u202f124 V → 1\u202f200 V) et côté AC "
+            "(Up ≤ 3,2 kV, In ≥ 5 kA).");
   r.ng = 30;
   r.paratonnerre = true;
   const Parafoudres q = parafoudres(20, 45, -0.27, 10, Batiment{}, r);
   EXPECT_EQ(q.type, "Type 1 + 2 (paratonnerre présent : Iimp ≥ 12,5 kA)");
-  EXPECT_NE(q.conclusion.find(" ; fréquence d'impacts directs Nd = 0.021/an : étudier un paratonnerre "
+  EXPECT_NE(q.conclusion.find(" ; fréquence d'impacts directs Nd = 0,021/an : étudier un paratonnerre "
                               "(IEC 62305-2)."),
             std::string::npos);
   EXPECT_EQ(parafoudres(40, 45, -0.27, 10, Batiment{}, r).ucpvStd, 1500);  // beyond the table
@@ -64,10 +64,10 @@ TEST(Local, ChaleurEtHydrogene) {
   EXPECT_EQ(l.cellules, 48);
   EXPECT_NEAR(l.hydrogene, 0.48, 1e-12);
   EXPECT_EQ(l.ouvertures, 14);
-  EXPECT_EQ(l.txt.rfind("Chaleur dégagée à pleine puissance ≈ 5217 W (onduleurs 4167 W, PCS 900 W, auxiliaires "
-                        "150 W) : débit d'air Q = P / (0,34 ΔT) = 1534 m³/h pour ΔT = 10 °C, soit des grilles "
-                        "d'entrée et de sortie d'au moins 4262 cm² chacune (air à 1 m/s) ou un extracteur de "
-                        "1841 m³/h.",
+  EXPECT_EQ(l.txt.rfind("Chaleur dégagée à pleine puissance ≈ 5\u202f217 W (onduleurs 4\u202f167 W, PCS 900 W, auxiliaires "
+                        "150 W) : débit d'air Q = P / (0,34 ΔT) = 1\u202f534 m³/h pour ΔT = 10 °C, soit des grilles "
+                        "d'entrée et de sortie d'au moins 4\u202f262 cm² chacune (air à 1 m/s) ou un extracteur de "
+                        "1\u202f841 m³/h.",
                         0),
             0u);
   e.plomb = false;

@@ -7,6 +7,7 @@
 
 #include "commun/js.h"
 #include "commun/maths.h"
+#include "data/prix.h"
 
 namespace tessaro::finance {
 
@@ -59,6 +60,7 @@ void lireCommuns(const Json& r, Parametres& f) {
   lire("co2Reseau", f.co2Reseau);
   lire("co2Pv", f.co2Pv);
   lire("maintH", f.maintH);
+  lire("coutDefaillance", f.coutDefaillance);
   lirePret(champ(r, "pret1"), f.pret1);
   lirePret(champ(r, "pret2"), f.pret2);
   lireLeasing(champ(r, "leasing"), f.leasing);
@@ -89,7 +91,7 @@ std::optional<std::string> noteDevise(const Json& projet) {
   if (devise.empty() || devise == "USD") return std::nullopt;
   const double taux = tauxChange(projet);
   if (valeurOu(champ(champ(projet, "eco"), "tauxChange"), 0) > 0)
-    return "Prix indicatifs convertis de l'USD au taux 1 USD = " + js::nombreEnTexte(taux) + " " + devise + ".";
+    return "Prix indicatifs convertis de l'USD au taux 1 USD = " + js::nombreFrCourt(taux, 6) + " " + devise + ".";
   return "Prix indicatifs en USD (aucun taux de change saisi pour " + devise +
          ") : valeurs par défaut des tarifs, du carburant, des remplacements et de l'investissement à convertir.";
 }
@@ -102,6 +104,7 @@ Parametres par(const Json& projet) {
   f.prixBatKwh *= k;
   f.prixOndKw *= k;
   f.maintH *= k;
+  f.coutDefaillance *= k;
   const Json& eco = champ(projet, "eco");
   lireDevise(champ(eco, "devise"), f);
   f.tarif = valeurOu(champ(eco, "snel"), f.tarif);
@@ -142,7 +145,8 @@ Json ecrireParametres(const Parametres& f) {
               {"pret1", pret(f.pret1)},
               {"pret2", pret(f.pret2)},
               {"leasing", {{"taux", f.leasing.taux}, {"duree", f.leasing.duree}, {"residuel", f.leasing.residuel}}},
-              {"maintH", f.maintH}};
+              {"maintH", f.maintH},
+              {"coutDefaillance", f.coutDefaillance}};
 }
 
 double npv(const double* flows, std::size_t n, double rate) {
@@ -176,21 +180,53 @@ double annuite(double capital, double tauxAnnuel, double annees) {
   return capital * i / (1 - maths::pow(1 + i, -n));
 }
 
-double totalPrixSaisis(const Json& projet, const Json& resultats) {
-  const Json& eco = champ(projet, "eco");
-  const Json& prix = champ(eco, "prix");
-  double total = 0;
+PrixLigne prixLigne(const Json& projet, const Json& R, const Json& ligne) {
+  const std::string nom(texte(champ(ligne, "nom")));
+  const double saisi = valeurOu(champ(champ(champ(projet, "eco"), "prix"), nom), 0);
+  if (saisi != 0) return {saisi, "saisi"};
+  // Library and indicative prices are in USD: converted with the project's exchange rate when one is set.
+  const double taux = tauxChange(projet);
+  const Json& ond = champ(R, "ond");
+  for (const Json* fiche : {&champ(R, "pan"), champ(ond, "unite").is_object() ? &champ(ond, "unite") : &ond,
+                            &champ(R, "bat"), &champ(R, "reg")}) {
+    const double p = nombre(champ(*fiche, "prix"), 0);
+    const std::string_view mod = texte(champ(*fiche, "mod"));
+    if (p > 0 && !mod.empty() && nom.find(mod) != std::string::npos) return {p * taux, "fiche"};
+  }
+  const double indicatif = prix::prixIndicatif(nom, texte(champ(ligne, "dim")));
+  if (indicatif > 0) return {indicatif * taux, "indicatif"};
+  return {};
+}
+
+Chiffrage chiffrer(const Json& projet, const Json& resultats) {
+  Chiffrage c;
   const Json& lignes = champ(resultats, "nomenclature");
   if (lignes.is_array()) {
     for (const Json& ligne : lignes) {
-      const std::string_view nom = texte(champ(ligne, "nom"));
-      if (nom.empty()) continue;
-      total += valeurOu(champ(ligne, "q"), 0) * valeurOu(champ(prix, nom), 0);
+      const PrixLigne p = prixLigne(projet, resultats, ligne);
+      ++c.lignes;
+      if (p.prix <= 0) ++c.sansPrix;
+      c.materiel += p.prix * valeurOu(champ(ligne, "q"), 0);
     }
   }
-  for (const char* cle : {"pose", "transport", "autres"}) total += valeurOu(champ(eco, cle), 0);
-  return total;
+  const Json& eco = champ(projet, "eco");
+  for (const char* cle : {"pose", "transport", "autres"}) c.frais += valeurOu(champ(eco, cle), 0);
+  return c;
 }
+
+namespace {
+
+std::string texteIndicatif(const Json& projet, double k) {
+  if (k == 1)
+    return "estimation indicative (PV ≈ 520 $/kWc, stockage ≈ 330 $/kWh, + 15 %) : saisissez vos prix pour une offre";
+  const std::string devise(texte(champ(champ(projet, "eco"), "devise")));
+  return "estimation indicative (PV ≈ " + js::nombreFr(520 * k) + " " + devise + "/kWc, stockage ≈ " +
+         js::nombreFr(330 * k) + " " + devise + "/kWh, + 15 %) : saisissez vos prix pour une offre";
+}
+
+std::string texteSansPrix(int n) { return js::nombreFr(n) + " ligne(s) de la nomenclature sans prix"; }
+
+}  // namespace
 
 Capex capex(const Json& projet, const Json& resultats, double kwc, double kwh, double kwac) {
   Capex c;
@@ -199,29 +235,29 @@ Capex capex(const Json& projet, const Json& resultats, double kwc, double kwh, d
   c.bat = 330 * kwh * k;
   c.fixe = 0.15 * (c.pv + c.bat) + 1500 * k;
   const double indicatif = c.pv + c.bat + c.fixe;
-  const double saisi = totalPrixSaisis(projet, resultats);
-  c.saisi = saisi > 0;
+  const Chiffrage chiffrage = chiffrer(projet, resultats);
+  c.sansPrix = chiffrage.sansPrix;
+  const bool complet = chiffrage.lignes > 0 && chiffrage.sansPrix == 0;
+  c.saisi = chiffrage.total() > 0 && (complet || chiffrage.total() > indicatif);
   if (c.saisi) {
-    const double k = saisi / indicatif;
-    c.pv *= k;
-    c.bat *= k;
-    c.fixe *= k;
-    c.total = saisi;
-    c.src = "prix saisis (onglet Économie)";
+    c.total = chiffrage.total();
+    const double part = c.total / indicatif;
+    c.pv *= part;
+    c.bat *= part;
+    c.fixe *= part;
+    c.src = complet ? "prix de la nomenclature (vos prix, sinon ceux des fiches du matériel, sinon indicatifs)"
+                    : "prix de la nomenclature, " + texteSansPrix(c.sansPrix) + " (montant minimal)";
   } else {
     c.total = indicatif;
-    c.src = k == 1 ? "estimation indicative (PV ≈ 520 $/kWc, stockage ≈ 330 $/kWh, + 15 %) : saisissez vos prix pour une offre"
-                   : "estimation indicative (PV ≈ " + js::nombreEnTexte(js::round(520 * k)) + " " +
-                         std::string(texte(champ(champ(projet, "eco"), "devise"))) + "/kWc, stockage ≈ " +
-                         js::nombreEnTexte(js::round(330 * k)) + " " +
-                         std::string(texte(champ(champ(projet, "eco"), "devise"))) +
-                         "/kWh, + 15 %) : saisissez vos prix pour une offre";
+    c.src = texteIndicatif(projet, k);
+    if (c.sansPrix > 0) c.src += " ; " + texteSansPrix(c.sansPrix);
   }
   return c;
 }
 
 Json ecrireCapex(const Capex& c) {
-  return Json{{"total", c.total}, {"saisi", c.saisi}, {"pv", c.pv}, {"bat", c.bat}, {"fixe", c.fixe}, {"src", c.src}};
+  return Json{{"total", c.total}, {"saisi", c.saisi}, {"pv", c.pv},           {"bat", c.bat},
+              {"fixe", c.fixe},   {"sansPrix", c.sansPrix}, {"src", c.src}};
 }
 
 Annee lireAnnee(const Json& t) {
@@ -232,6 +268,7 @@ Annee lireAnnee(const Json& t) {
   a.litres = valeurOu(champ(t, "litres"), 0);
   a.heuresGE = valeurOu(champ(t, "heuresGE"), 0);
   a.servie = valeurOu(champ(t, "servie"), 0);
+  a.nonServie = std::max(0.0, valeurOu(champ(t, "charge"), a.servie) - a.servie);
   return a;
 }
 
@@ -278,10 +315,12 @@ Flux flux(const Annee& e, const Annee& base, const Parametres& f, double capital
     const double achats = (e.achat + e.pvUtile * (1 - d)) * kG;  // what the ageing array no longer gives is bought
     const double ventes = e.vente * d;
     l.facture = achats * l.tarif;
+    const double defaillance = f.coutDefaillance * kG * kI;  // per kWh not served this year
     l.coutProjet = l.facture + e.litres * kG * f.carburant * kC + e.heuresGE * f.maintH * kI -
-                   ventes * f.rachat * kR + capital * f.entretien / 100 * kI;
+                   ventes * f.rachat * kR + capital * f.entretien / 100 * kI + e.nonServie * defaillance;
     l.remplacement = remplacements(y, duree, f, remplacementBat, kwh, kwac, kI);
-    l.coutSans = base.achat * kG * l.tarif + base.litres * kG * f.carburant * kC + base.heuresGE * f.maintH * kI;
+    l.coutSans = base.achat * kG * l.tarif + base.litres * kG * f.carburant * kC + base.heuresGE * f.maintH * kI +
+                 base.nonServie * defaillance;
     l.gain = l.coutSans - l.coutProjet - l.remplacement;
 
     cumul += l.gain;
@@ -333,7 +372,7 @@ Json ecrireFlux(const Flux& r) {
 namespace {
 
 std::string suffixe(double annees, double taux) {
-  return " (" + js::nombreEnTexte(annees) + " ans, " + js::nombreEnTexte(taux) + " %)";
+  return " (" + js::nombreFrCourt(annees) + " ans, " + js::nombreFrCourt(taux) + " %)";
 }
 
 OptionFinancement pret(const char* nom, const Pret& p, double net, double gain1) {

@@ -49,6 +49,10 @@ struct Parametres {
   Pret pret2{15, 10, 20};
   Leasing leasing{};
   double maintH = 0.5;  // generator maintenance per running hour (the generator model's default)
+  // Value of lost load: what a kWh the loads asked for and did not get costs the site (spoiled goods,
+  // stopped work), so that no situation gains by cutting the supply. 1 USD/kWh, the low end of the
+  // published estimates for grids with frequent outages.
+  double coutDefaillance = 1;
 };
 
 // Exchange rate of the project's currency: 1 USD = this many units (`eco.tauxChange`); 1 for USD or
@@ -59,8 +63,8 @@ std::optional<std::string> noteDevise(const Json& projet);
 
 // Parameters of a project: its `eco` record (devise, snel → tarif, carburant) and `eco.fin` for the
 // rest. An empty or non-numeric value (numeric texts are accepted) takes the default; the money defaults
-// (grid and fuel prices, replacement prices, generator maintenance) are USD amounts converted with
-// tauxChange.
+// (grid and fuel prices, replacement prices, generator maintenance, value of lost load) are USD amounts
+// converted with tauxChange.
 Parametres par(const Json& projet);
 // Parameters from a flat record with the keys of Parametres (what ecrireParametres writes).
 Parametres lireParametres(const Json& record);
@@ -75,19 +79,40 @@ std::optional<double> irr(const double* flows, std::size_t n);
 // K·i ÷ (1 − (1 + i)^−n), or K ÷ n at 0 %.
 double annuite(double capital, double tauxAnnuel, double annees);
 
+// The one price rule of a bill-of-materials line {nom, dim}: the project's price list (`eco.prix` by
+// line name, a typed 0 counting as none), else the price of the equipment record (`R.pan`, `R.ond`,
+// `R.bat`, `R.reg`) whose model the designation names, else the indicative price; these last two are in
+// USD and are converted with the project's exchange rate (`eco.tauxChange`).
+struct PrixLigne {
+  double prix = 0;
+  const char* source = "aucun";  // "saisi", "fiche", "indicatif" or "aucun"
+};
+PrixLigne prixLigne(const Json& projet, const Json& R, const Json& ligne);
+
+// The bill of materials R.nomenclature priced line by line by prixLigne, plus the lump sums
+// (eco.pose, eco.transport, eco.autres).
+struct Chiffrage {
+  double materiel = 0;  // Σ unit price × quantity
+  double frais = 0;     // lump sums
+  int lignes = 0;       // lines of the bill of materials
+  int sansPrix = 0;     // lines the rule leaves without a price
+  double total() const { return materiel + frais; }
+};
+Chiffrage chiffrer(const Json& projet, const Json& resultats);
+
 struct Capex {
   double total = 0;
   bool saisi = false;  // the priced bill of materials gave the total
   double pv = 0, bat = 0, fixe = 0;
+  int sansPrix = 0;    // lines of the bill of materials without a price
   std::string src;
 };
-// Indicative investment: PV = 520·kWp + 60·kW AC, battery = 330·kWh, fixed = 0.15·(PV + battery) + 1500,
-// in USD, converted with the project's exchange rate when one is set.
-// A positive priced total (bill of materials × eco.prix, plus eco.pose, eco.transport, eco.autres)
-// replaces it and is split in the same proportions.
+// The project's one investment figure. Indicative estimate: PV = 520·kWp + 60·kW AC, battery =
+// 330·kWh, fixed = 0.15·(PV + battery) + 1500, in USD, converted with the project's exchange rate when
+// one is set. The priced bill of materials (chiffrer) gives the total when every line has a price;
+// while some lines have none it is only a lower bound, and the total is the larger of it and the
+// estimate. The total is split in the estimate's proportions.
 Capex capex(const Json& projet, const Json& resultats, double kwc, double kwh, double kwac);
-// The priced total of the bill of materials R.nomenclature with the project's unit prices.
-double totalPrixSaisis(const Json& projet, const Json& resultats);
 Json ecrireCapex(const Capex& c);
 
 // Year totals read by the flows (dispatch result keys).
@@ -98,6 +123,7 @@ struct Annee {
   double litres = 0;    // generator fuel
   double heuresGE = 0;  // generator running hours
   double servie = 0;    // kWh served to the load
+  double nonServie = 0; // kWh the load asked for and did not get (not served, shed)
 };
 Annee lireAnnee(const Json& totaux);
 

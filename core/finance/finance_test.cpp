@@ -83,16 +83,23 @@ TEST(FinanceInvestissement, IndicatifPuisPrixSaisis) {
   EXPECT_DOUBLE_EQ(indicatif.total, 15415);
   EXPECT_EQ(indicatif.src.substr(0, 24), "estimation indicative (P");
 
-  // 10 × 1000 + 2.5 × 4 + 500 of installation = 10510, split as the indicative shares.
-  const Json projet = analyserJson(R"({"eco": {"prix": {"Panneau": 1000, "Câble": "4"}, "pose": 500}})");
+  // 10 × 1000 + 2.5 × 4 + 500 of installation = 10510 with a line still unpriced: a lower bound below the
+  // estimate, which stays.
+  Json projet = analyserJson(R"({"eco": {"prix": {"Panneau": 1000, "Câble": "4"}, "pose": 500}})");
   const Json resultats = analyserJson(R"({"nomenclature": [{"nom": "Panneau", "q": 10},
       {"nom": "Câble", "q": 2.5}, {"nom": "Sans prix", "q": 3}]})");
+  const Capex incomplet = capex(projet, resultats, 10, 20, 5);
+  EXPECT_FALSE(incomplet.saisi);
+  EXPECT_EQ(incomplet.sansPrix, 1);
+  EXPECT_DOUBLE_EQ(incomplet.total, 15415);
+  // Every line priced: 10510 + 3 × 100 = 10810, split as the indicative shares.
+  projet["eco"]["prix"]["Sans prix"] = 100;
   const Capex saisi = capex(projet, resultats, 10, 20, 5);
   EXPECT_TRUE(saisi.saisi);
-  EXPECT_EQ(saisi.src, "prix saisis (onglet Économie)");
-  EXPECT_DOUBLE_EQ(saisi.total, 10510);
-  EXPECT_NEAR(saisi.pv, 10510 * 5500 / 15415.0, 1e-9);
-  EXPECT_NEAR(saisi.pv + saisi.bat + saisi.fixe, 10510, 1e-9);
+  EXPECT_EQ(saisi.src, "prix de la nomenclature (vos prix, sinon ceux des fiches du matériel, sinon indicatifs)");
+  EXPECT_DOUBLE_EQ(saisi.total, 10810);
+  EXPECT_NEAR(saisi.pv, 10810 * 5500 / 15415.0, 1e-9);
+  EXPECT_NEAR(saisi.pv + saisi.bat + saisi.fixe, 10810, 1e-9);
 }
 
 // Flat prices, no growth, no discounting: every year saves the 1000 kWh bill of 0.12.
@@ -206,7 +213,7 @@ TEST(FinanceFinancement, ComptantPretsEtLeasing) {
   f.pret2 = {7.5, 10, 20};
   const std::vector<OptionFinancement> z = financement(10000, 0, f);
   EXPECT_NEAR(z[1].mensualite, 4000 / 60.0, 1e-12);
-  EXPECT_EQ(z[2].nom, "Prêt 2 (10 ans, 7.5 %)");
+  EXPECT_EQ(z[2].nom, "Prêt 2 (10 ans, 7,5 %)");
 }
 
 TEST(FinanceEntrees, NomsArgumentsEtAppels) {

@@ -24,7 +24,7 @@ bool lireSerie(const Json& j, std::vector<double>& v) {
   return true;
 }
 
-std::string texteNombre(double x) { return js::nombreEnTexte(x); }
+std::string texteNombre(double x) { return js::nombreFrCourt(x); }
 
 double somme(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
 
@@ -36,6 +36,7 @@ Annee anneeDe(const hybride::Totaux& t) {
   a.litres = t.litres;
   a.heuresGE = t.heuresGE;
   a.servie = t.servie;
+  a.nonServie = std::max(0.0, t.charge - t.servie);
   return a;
 }
 
@@ -72,13 +73,15 @@ hybride::Groupe groupeDeSubstitution(const Site& s) {
   return g;
 }
 
-// The situation without the project: its grid, the existing generator (or a substitute), no PV, no
-// battery. Returns its description.
+// The situation without the project: the site as it is — its grid with its outages (permanent for
+// "factures", whose premise is a grid without outages) and its existing generator, no PV, no battery —
+// whatever the project's own supply; a site with neither grid nor generator gets a substitute generator.
+// Returns its description.
 std::string situationSans(const std::string& id, const Site& s, Travail& w, hybride::Totaux& base) {
-  reseauDuScenario(id == "autonomie" || id == "factures" ? id : std::string(), s, w.reseau);
+  reseauDuScenario(id == "factures" ? id : std::string(), s, w.reseau);
   std::string txt;
   hybride::Groupe g = s.groupe;
-  if ((id == "autonomie" || toujoursAbsent(w.reseau)) && !(s.groupe.kw > 0)) {
+  if (toujoursAbsent(w.reseau) && !(s.groupe.kw > 0)) {
     g = groupeDeSubstitution(s);
     txt = "alimentation par un groupe électrogène de " + texteNombre(g.kva) + " kVA (solution sans solaire)";
   } else {

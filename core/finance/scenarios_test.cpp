@@ -113,6 +113,50 @@ TEST(Scenarios, SituationsSansProjet) {
   EXPECT_NEAR(v.t.achat, 8760, 1e-6);
 }
 
+// A grid-connected site with daily outages from 18:00 to 23:00 and no generator: the "autonomie"
+// scenario cuts the grid from the project, but its situation without the project is still the site as
+// it is, its grid bought with its outages unserved; no scenario gains by leaving the loads unserved.
+TEST(Scenarios, LaSituationSansProjetEstLeSiteTelQuIlEst) {
+  Json dispo = Json::array();
+  for (int k = 0; k < HEURES; ++k) dispo.push_back(k % 24 >= 18 && k % 24 < 23 ? 0 : 1);
+  static Json p = projet("hybride"), r = Json::object();
+  Json ctx = contexte("calendrier");
+  ctx["reseau"]["dispo"] = dispo;
+  Site s;
+  ASSERT_FALSE(lireSite(p, r, pvLocal(), charge(), ctx, s).has_value());
+  Travail w;
+  for (const char* id : {"hybride", "autonomie", "autoconso"}) {
+    const Scenario sc = scenario(id, s, w);
+    EXPECT_EQ(sc.baseTxt, "situation actuelle (réseau tel qu'il est)") << id;
+    EXPECT_NEAR(sc.base.achat, 19 * 365, 1e-6) << id;  // 19 hours of 1 kW bought each day
+    EXPECT_EQ(sc.base.litres, 0) << id;
+    EXPECT_NEAR(sc.base.charge - sc.base.servie, 5 * 365, 1e-6) << id;  // the outage hours unserved
+  }
+  // Without a value on the lost load, a project serving less than the site does would look profitable.
+  const Scenario a = scenario("autonomie", s, w);
+  const double nonServi = a.t.charge - a.t.servie, nonServiSans = a.base.charge - a.base.servie;
+  const double an1 = a.eco.annees.front().coutProjet - a.eco.annees.front().coutSans;
+  const double sansDefaillance = a.t.achat * s.f.tarif + a.capital * s.f.entretien / 100 - a.base.achat * s.f.tarif;
+  EXPECT_NEAR(an1 - sansDefaillance, (nonServi - nonServiSans) * s.f.coutDefaillance, 1e-6);
+  EXPECT_EQ(s.f.coutDefaillance, 1);
+}
+
+TEST(Scenarios, UnProjetQuiCoupeLesChargesPaieLEnergieNonServie) {
+  Annee base, projet;
+  base.achat = projet.achat = 1000;
+  base.servie = projet.servie = 1000;
+  projet.nonServie = 500;  // the project leaves 500 kWh a year unserved that the site used to get
+  Parametres f;
+  f.croissance = f.hausseTarif = f.inflation = f.entretien = 0;
+  const Flux e = flux(projet, base, f, 1000, std::nullopt, 0, 0, 0);
+  EXPECT_NEAR(e.gain1, -500 * f.coutDefaillance, 1e-9);
+  EXPECT_FALSE(e.retour.has_value());
+  EXPECT_NEAR(lireAnnee(Json{{"charge", 1200}, {"servie", 1000}}).nonServie, 200, 1e-12);
+  EXPECT_EQ(par(Json{{"eco", {{"devise", "CDF"}, {"tauxChange", 2850}}}}).coutDefaillance, 2850);
+  EXPECT_EQ(par(Json{{"eco", {{"fin", {{"coutDefaillance", "2,5"}}}}}}).coutDefaillance, 1);  // not a number: default
+  EXPECT_EQ(par(Json{{"eco", {{"fin", {{"coutDefaillance", 0.4}}}}}}).coutDefaillance, 0.4);
+}
+
 TEST(Scenarios, AnalyseComplete) {
   Site s = site("hybride", "calendrier");
   Travail w;
@@ -175,15 +219,15 @@ TEST(Scenarios, DeviseConvertieOuSignalee) {
                                    "tarifs, du carburant, des remplacements et de l'investissement à convertir.");
   EXPECT_DOUBLE_EQ(par(p).tarif, 0.12);
   p["eco"]["tauxChange"] = 2850;
-  EXPECT_EQ(noteDevise(p).value(), "Prix indicatifs convertis de l'USD au taux 1 USD = 2850 CDF.");
+  EXPECT_EQ(noteDevise(p).value(), "Prix indicatifs convertis de l'USD au taux 1 USD = 2\u202f850 CDF.");
   const Parametres f = par(p);
   EXPECT_DOUBLE_EQ(f.tarif, 0.12 * 2850);
   EXPECT_DOUBLE_EQ(f.prixBatKwh, 350 * 2850);
   EXPECT_DOUBLE_EQ(f.taux, 8);  // rates are not money
   const Capex c = capex(p, Json::object(), 1, 0, 0);
   EXPECT_DOUBLE_EQ(c.total, (520 * 1.15 + 1500) * 2850);
-  EXPECT_EQ(c.src, "estimation indicative (PV ≈ 1482000 CDF/kWc, stockage ≈ 940500 CDF/kWh, + 15 %) : saisissez vos "
-                   "prix pour une offre");
+  EXPECT_EQ(c.src, "estimation indicative (PV ≈ 1\u202f482\u202f000 CDF/kWc, stockage ≈ 940\u202f500 CDF/kWh, + 15 %) : "
+                   "saisissez vos prix pour une offre");
   p["eco"]["devise"] = "USD";
   EXPECT_FALSE(noteDevise(p).has_value());
 }

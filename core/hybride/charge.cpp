@@ -129,8 +129,8 @@ void eclairage(const Json& projet, ProfilCharge& p) {
     reste -= part;
   }
   for (int k = 0; k < HEURES; ++k) p.kw[k] = jour[k % 24];
-  p.src = "éclairage : " + js::nombreEnTexte(nb) + " × " + js::nombreEnTexte(w) + " W, " + js::nombreEnTexte(duree) +
-          " h par nuit à partir de " + js::nombreEnTexte(debut) + " h";
+  p.src = "éclairage : " + js::nombreFrCourt(nb) + " × " + js::nombreFrCourt(w) + " W, " + js::nombreFrCourt(duree) +
+          " h par nuit à partir de " + js::nombreFrCourt(debut) + " h";
   p.parts = {1, 0};
 }
 
@@ -152,9 +152,9 @@ void forme(const Json& projet, ProfilCharge& p) {
     const bool cahier = msKw > 0 && champ(projet, "autonomieH").is_number();
     const double pointe = msKw > 0 ? msKw : 10;
     for (int h = 0; h < 24; ++h) jour[h] = (cahier ? std::max(0.3, type->heures[h]) : type->heures[h]) * pointe;
-    p.src = cahier ? "cahier des charges : " + js::nombreEnTexte(msKw) + " kW en journée, 30 % la nuit (profil « " +
+    p.src = cahier ? "cahier des charges : " + js::nombreFrCourt(msKw) + " kW en journée, 30 % la nuit (profil « " +
                          std::string(type->nom) + " »)"
-                   : "profil type « " + std::string(type->nom) + " », pointe " + js::nombreEnTexte(pointe) + " kW";
+                   : "profil type « " + std::string(type->nom) + " », pointe " + js::nombreFrCourt(pointe) + " kW";
   }
   anneeDeForme(jour, weekend, p);
 }

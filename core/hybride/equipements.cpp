@@ -46,7 +46,7 @@ Batterie eclairage(const Json& projet, const Json& resultats) {
   b.dodCycles = 0.8;
   b.eol = 0.7;
   b.calendaire = 2;
-  b.modele = "LiFePO4 12,8 V " + js::nombreEnTexte(ah) + " Ah × " + js::nombreEnTexte(nb);
+  b.modele = "LiFePO4 12,8 V " + js::nombreFrCourt(ah) + " Ah × " + js::nombreFrCourt(nb);
   return b;
 }
 

@@ -55,7 +55,7 @@ TEST(Reseau, TirageAleatoireReproductible) {
   // About 1.5 outages of 4 h a day: roughly a fifth of the year.
   EXPECT_GT(a.heuresAbsent, 1000);
   EXPECT_LT(a.heuresAbsent, 3500);
-  EXPECT_EQ(a.txt, "1.5 coupure(s) par jour en moyenne, durée moyenne 4 h (tirage aléatoire)");
+  EXPECT_EQ(a.txt, "1,5 coupure(s) par jour en moyenne, durée moyenne 4 h (tirage aléatoire)");
 }
 
 std::string lignes(int n, const std::string& format) {

@@ -99,7 +99,7 @@ void reseau(const Json& projet, std::uint32_t graine, Reseau& r) {
     const double n = nombre(champ(h, "coupuresJour"), 1.5);
     const double d = nombre(champ(h, "dureeCoupure"), 4);
     coupuresAleatoires(n, d, graine, r.dispo);
-    r.txt = js::nombreEnTexte(n) + " coupure(s) par jour en moyenne, durée moyenne " + js::nombreEnTexte(d) +
+    r.txt = js::nombreFrCourt(n) + " coupure(s) par jour en moyenne, durée moyenne " + js::nombreFrCourt(d) +
             " h (tirage aléatoire)";
   } else {
     std::string_view fenetres = texte(champ(h, "calendrier"));

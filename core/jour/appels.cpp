@@ -46,9 +46,14 @@ Json essaiEntree(const Arguments& a) {
 
 Json pompageEntree(const Arguments& a) { return versJson(pompage(a.valeur(0), heures(a.valeur(1)))); }
 Json lampadaireEntree(const Arguments& a) { return versJson(lampadaire(a.valeur(0), heures(a.valeur(1)))); }
-Json economieEntree(const Arguments& a) { return versJson(economie(a.valeur(0), a.nombre(1), a.valeur(2), a.valeur(3))); }
+// The results R with the bill of materials given beside them.
+Json economieEntree(const Arguments& a) {
+  Json R = a.valeur(3).is_object() ? a.valeur(3) : Json::object();
+  if (a.valeur(2).is_array()) R["nomenclature"] = a.valeur(2);
+  return versJson(economie(a.valeur(0), a.nombre(1), investissement(a.valeur(0), R)));
+}
 Json prixLigneEntree(const Arguments& a) {
-  const PrixLigne p = prixLigne(a.valeur(0), a.valeur(1), a.valeur(2));
+  const finance::PrixLigne p = finance::prixLigne(a.valeur(0), a.valeur(1), a.valeur(2));
   return {{"prix", p.prix}, {"source", p.source}};
 }
 Json dureeVieEntree(const Arguments& a) { return dureeVie(a.valeur(0), a.valeur(1), a.valeur(2)); }
@@ -76,7 +81,7 @@ void enregistrerJour(Table& t) {
              "{w, h, autonomie, nb, E [Wh], batWh [Wh], ah [Ah], u [V], wc [Wc]}", lampadaireEntree});
   t.ajouter({"TSDim.economie", "économie rapide : investissement, gains, retour, coût du kWh",
              {P(), arg::nombre("energie", "kWh/an").parDefaut(0), arg::tableau("nomenclature").parDefaut(Json::array()), R()},
-             "{invest, sansPrix, gainReseau, gainGroupe, litres, gain, retour [ans] ou null, coutKwh ou null, retourTxt, coutKwhTxt}",
+             "{invest, sansPrix, gainReseau, gainGroupe, litres, gain, retour [ans] ou null, coutKwh ou null, src, retourTxt, coutKwhTxt}",
              economieEntree});
   t.ajouter({"TSDim.prixLigne", "prix unitaire d'une ligne de nomenclature : saisi, de la fiche ou indicatif",
              {P(), arg::objet("R"), arg::objet("ligne")}, "{prix, source : saisi | fiche | indicatif | aucun}", prixLigneEntree});

@@ -5,10 +5,9 @@
 
 #include "cablage/materiel.h"
 #include "commun/maths.h"
-#include "data/prix.h"
-#include "finance/finance.h"
 #include "dim/besoins.h"
 #include "dim/stockage.h"
+#include "hybride/equipements.h"
 
 namespace tessaro::jour {
 
@@ -36,35 +35,32 @@ double plafondBatterie(std::string_view chimie) {
 
 }  // namespace
 
-PrixLigne prixLigne(const Json& projet, const Json& R, const Json& ligne) {
-  const std::string nom(texte(champ(ligne, "nom")));
-  const double saisi = nombre(champ(champ(champ(projet, "eco"), "prix"), nom), 0);
-  if (saisi != 0) return {saisi, "saisi"};
-  // Library and indicative prices are in USD: converted with the project's exchange rate when one is set.
-  const double taux = finance::tauxChange(projet);
-  const Json& ond = champ(R, "ond");
-  for (const Json* fiche : {&champ(R, "pan"), champ(ond, "unite").is_object() ? &champ(ond, "unite") : &ond,
-                            &champ(R, "bat"), &champ(R, "reg")}) {
-    const double p = nombre(champ(*fiche, "prix"), 0);
-    const std::string_view mod = texte(champ(*fiche, "mod"));
-    if (p > 0 && !mod.empty() && nom.find(mod) != std::string::npos) return {p * taux, "fiche"};
+finance::Capex investissement(const Json& projet, const Json& R) {
+  const Json& fin = champ(champ(R, "moteur"), "fin");
+  const Json& capex = champ(fin, "capex");
+  if (capex.is_object() && champ(capex, "total").is_number()) {
+    finance::Capex c;
+    c.total = nombre(champ(capex, "total"), 0);
+    c.saisi = booleen(champ(capex, "saisi"), false);
+    c.pv = nombre(champ(capex, "pv"), 0);
+    c.bat = nombre(champ(capex, "bat"), 0);
+    c.fixe = nombre(champ(capex, "fixe"), 0);
+    c.sansPrix = static_cast<int>(nombre(champ(capex, "sansPrix"), 0));
+    c.src = std::string(texte(champ(capex, "src")));
+    return c;
   }
-  const double indicatif = prix::prixIndicatif(nom, texte(champ(ligne, "dim")));
-  if (indicatif > 0) return {indicatif * taux, "indicatif"};
-  return {};
+  const cablage::Materiel m = cablage::lireMateriel(projet, R);
+  const double kwc = nombre(champ(champ(R, "chaines"), "nPan"), 0) * nombre(champ(m.pan, "p"), 0) / 1000;
+  const double kwac = m.ond.is_object() ? nombre(champ(m.ond, "pac"), 0) / 1000 * std::max(1, m.nOnd) : 0;
+  return finance::capex(projet, R, kwc, hybride::batterie(projet, R).kwh, kwac);
 }
 
-Economie economie(const Json& projet, double energie, const Json& nomenclature, const Json& R) {
+Economie economie(const Json& projet, double energie, const finance::Capex& invest) {
   const Json& eco = champ(projet, "eco");
   Economie e;
-  if (nomenclature.is_array()) {
-    for (const Json& l : nomenclature) {
-      const PrixLigne p = prixLigne(projet, R, l);
-      if (p.prix <= 0) ++e.sansPrix;
-      e.invest += p.prix * nombre(champ(l, "q"), 0);
-    }
-  }
-  e.invest += nombre(champ(eco, "pose"), 0) + nombre(champ(eco, "transport"), 0) + nombre(champ(eco, "autres"), 0);
+  e.invest = invest.total;
+  e.sansPrix = invest.sansPrix;
+  e.src = invest.src;
   energie = std::max(0.0, energie);
   e.gainReseau = energie * positif(champ(eco, "snel"), 0.12);
   const double kva = nombre(champ(champ(projet, "groupe"), "kva"), 0);
@@ -74,7 +70,6 @@ Economie economie(const Json& projet, double energie, const Json& nomenclature, 
     e.gainGroupe = e.litres * positif(champ(eco, "carburant"), 1.4);
   }
   e.gain = e.gainReseau + e.gainGroupe;
-  // Without any price the investment is unknown: no payback and no cost per kWh rather than zeros.
   if (e.invest <= 0) return e;
   if (e.gain > 0) e.retour = e.invest / e.gain;
   if (energie > 0) e.coutKwh = e.invest * 1.6 / (energie * 25 * 0.9);
@@ -85,7 +80,7 @@ Json versJson(const Economie& e) {
   const auto ou = [](const std::optional<double>& x) { return x ? Json(*x) : Json(nullptr); };
   return {{"invest", e.invest},         {"sansPrix", e.sansPrix}, {"gainReseau", e.gainReseau},
           {"gainGroupe", e.gainGroupe}, {"litres", e.litres},     {"gain", e.gain},
-          {"retour", ou(e.retour)},     {"coutKwh", ou(e.coutKwh)},
+          {"retour", ou(e.retour)},     {"coutKwh", ou(e.coutKwh)}, {"src", e.src},
           {"retourTxt", e.retour ? optionnel(e.retour, 1) + " ans" : std::string("—")},
           {"coutKwhTxt", optionnel(e.coutKwh, 3)}};
 }

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "commun/json.h"
+#include "finance/finance.h"
 
 namespace tessaro::jour {
 
 struct Economie {
-  double invest = 0;       // priced lines + installation + transport + other [currency]
+  double invest = 0;       // the project's one investment figure (finance::capex) [currency]
   int sansPrix = 0;        // bill-of-materials lines without a price
+  std::string src;         // where the investment comes from
   double gainReseau = 0;   // grid energy saved [currency/year]
   double gainGroupe = 0;   // fuel saved [currency/year]
   double litres = 0;       // fuel saved [l/year]
@@ -18,18 +20,14 @@ struct Economie {
   std::optional<double> retour;   // payback [years]; none without saving
   std::optional<double> coutKwh;  // cost per kWh over 25 years; none without energy
 };
-// The unit price of a bill-of-materials line {nom, dim} and where it comes from: the project's price
-// list (`eco.prix` by line name, a typed 0 counting as none), else the price of the equipment record
-// (`R.pan`, `R.ond`, `R.bat`, `R.reg`) whose model the designation names, else the indicative price;
-// these last two are in USD and are converted with the project's exchange rate (`eco.tauxChange`).
-struct PrixLigne {
-  double prix = 0;
-  const char* source = "aucun";  // "saisi", "fiche", "indicatif" or "aucun"
-};
-PrixLigne prixLigne(const Json& projet, const Json& R, const Json& ligne);
+// The project's one investment figure: the engine's (`R.moteur.fin.capex`) when the engine ran, else
+// the same rule (finance::capex) on the sized array (R.chaines × R.pan), inverters (R.ond × materiel.nOnd)
+// and storage of R.
+finance::Capex investissement(const Json& projet, const Json& R);
 
-// economie(P, energy [kWh/year], bill of materials, R): every line priced by prixLigne.
-Economie economie(const Json& projet, double energie, const Json& nomenclature, const Json& R = Json::object());
+// economie(P, energy [kWh/year], investment): the yearly saving on the grid bill and the fuel, the
+// payback and the cost per kWh of the investment.
+Economie economie(const Json& projet, double energie, const finance::Capex& invest);
 // Payback and cost per kWh that cannot be computed are written null, with "—" in their texts.
 Json versJson(const Economie& e);
 

@@ -30,7 +30,7 @@ void etapeJourType(const Json& projet, Json& R, int moisChoisi) {
 }
 
 void etapeEconomie(const Json& projet, Json& R) {
-  R["eco"] = versJson(economie(projet, nombre(champ(R, "prodAC"), 0), champ(R, "nomenclature"), R));
+  R["eco"] = versJson(economie(projet, nombre(champ(R, "prodAC"), 0), investissement(projet, R)));
 }
 
 }  // namespace tessaro::jour

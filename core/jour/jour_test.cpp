@@ -123,16 +123,16 @@ TEST(Pompage, PompeDeLaBibliothequeEtTexte) {
 }
 
 TEST(Economie, InvestissementGainsEtDivisionsParZero) {
-  const Json P = {{"eco", {{"prix", {{"A", 100}}}, {"pose", 500}}}, {"groupe", {{"kva", 5}}}};
-  const Json bill = Json::array({{{"nom", "A"}, {"q", 10}}, {{"nom", "B"}, {"q", 1}}});
-  const Economie e = economie(P, 1000, bill);
-  EXPECT_EQ(e.invest, 1500);
-  EXPECT_EQ(e.sansPrix, 1);
+  const Json P = {{"eco", {{"prix", {{"A", 300}, {"B", 50}}}, {"pose", 500}}}, {"groupe", {{"kva", 5}}}};
+  const Json R = {{"nomenclature", Json::array({{{"nom", "A"}, {"q", 10}}, {{"nom", "B"}, {"q", 1}}})}};
+  const Economie e = economie(P, 1000, investissement(P, R));
+  EXPECT_EQ(e.invest, 3050 + 500);
+  EXPECT_EQ(e.sansPrix, 0);
   EXPECT_DOUBLE_EQ(e.gainReseau, 120);
   EXPECT_DOUBLE_EQ(e.litres, 800);  // min(1000, 365 × 4 × 2.5) ÷ 2.5 × 2 l/h
   EXPECT_DOUBLE_EQ(e.gain, 120 + 800 * 1.4);
-  EXPECT_NEAR(*e.retour, 1500 / 1240.0, 1e-12);
-  EXPECT_NEAR(*e.coutKwh, 1500 * 1.6 / (1000 * 25 * 0.9), 1e-12);
+  EXPECT_NEAR(*e.retour, 3550 / 1240.0, 1e-12);
+  EXPECT_NEAR(*e.coutKwh, 3550 * 1.6 / (1000 * 25 * 0.9), 1e-12);
   const Json rien = appelJson("TSDim.economie", "[{}, 0, []]");
   EXPECT_TRUE(rien["retour"].is_null());
   EXPECT_TRUE(rien["coutKwh"].is_null());
@@ -208,14 +208,47 @@ TEST(Economie, PrixDesLignesEtProjetSansPrix) {
       {{{"eco", {{"devise", "EUR"}, {"tauxChange", 2}}}}, cable, 2 * indicatif, indicatif > 0 ? "indicatif" : "aucun"},
   };
   for (const Cas& c : cas) {
-    const PrixLigne p = prixLigne(c.P, R, c.ligne);
+    const finance::PrixLigne p = finance::prixLigne(c.P, R, c.ligne);
     EXPECT_DOUBLE_EQ(p.prix, c.prix) << c.ligne.dump();
     EXPECT_EQ(std::string(p.source), c.source) << c.ligne.dump();
   }
-  const Economie e = economie(Json::object(), 5000, Json::array({{{"nom", "Objet inconnu"}, {"q", 2}}}), R);
-  EXPECT_EQ(e.sansPrix, 1);
-  EXPECT_FALSE(e.retour.has_value());
-  EXPECT_FALSE(e.coutKwh.has_value());
+}
+
+// One investment figure for the project: the engine's when it ran, else the same rule on R. A bill of
+// materials with unpriced lines is only a lower bound: the indicative estimate stands until it is
+// exceeded, so pricing a few lines never makes the project look cheaper.
+TEST(Economie, UnSeulInvestissementPourLeProjet) {
+  const Json pan = {{"mod", "F443"}, {"p", 400}, {"prix", 100}};
+  Json R = {{"pan", pan},
+            {"chaines", {{"nPan", 10}}},
+            {"nomenclature", Json::array({{{"nom", "Panneau F443"}, {"q", 10}}, {{"nom", "Objet inconnu"}, {"q", 2}}})}};
+  // 4 kWp: 520 × 4 = 2080, fixed 0.15 × 2080 + 1500 = 1812
+  const finance::Capex estime = investissement(Json::object(), R);
+  EXPECT_DOUBLE_EQ(estime.total, 2080 + 1812);
+  EXPECT_FALSE(estime.saisi);
+  EXPECT_EQ(estime.sansPrix, 1);
+  EXPECT_EQ(estime.src, "estimation indicative (PV ≈ 520 $/kWc, stockage ≈ 330 $/kWh, + 15 %) : saisissez vos prix "
+                        "pour une offre ; 1 ligne(s) de la nomenclature sans prix");
+  const Economie e = economie(Json::object(), 5000, estime);
+  EXPECT_EQ(e.invest, 3892);
+  EXPECT_NEAR(*e.retour, 3892 / (5000 * 0.12), 1e-12);
+
+  // Priced lines above the estimate: they give the figure, still flagged as incomplete.
+  const Json cher = {{"eco", {{"prix", {{"Panneau F443", 500}}}}}};
+  const finance::Capex minimal = investissement(cher, R);
+  EXPECT_DOUBLE_EQ(minimal.total, 5000);
+  EXPECT_EQ(minimal.src, "prix de la nomenclature, 1 ligne(s) de la nomenclature sans prix (montant minimal)");
+  // Every line priced: the bill of materials is the investment.
+  const Json complet = {{"eco", {{"prix", {{"Objet inconnu", 40}}}, {"pose", 300}}}};
+  const finance::Capex c = investissement(complet, R);
+  EXPECT_DOUBLE_EQ(c.total, 1000 + 80 + 300);
+  EXPECT_TRUE(c.saisi);
+  EXPECT_EQ(c.sansPrix, 0);
+  EXPECT_NEAR(c.pv + c.bat + c.fixe, c.total, 1e-9);
+
+  // With the engine's analysis in R, its figure is the project's.
+  R["moteur"]["fin"]["capex"] = finance::ecrireCapex(c);
+  EXPECT_DOUBLE_EQ(investissement(Json::object(), R).total, 1380);
 }
 
 }  // namespace

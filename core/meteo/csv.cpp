@@ -44,13 +44,30 @@ std::vector<std::string_view> lignesAvecContenu(std::string_view texte) {
   return lignes;
 }
 
-// The separator that occurs most in the first lines: ";", tab or ",".
+bool chiffre(char c) { return c >= '0' && c <= '9'; }
+
+// Commas of a line that can separate cells: on a line that also holds ";" or a tab, a comma between two
+// digits is a decimal comma (the European form "12,5;25,3"), not a separator.
+std::size_t virgulesSeparatrices(std::string_view ligne) {
+  const bool autreSeparateur = ligne.find_first_of(";\t") != std::string_view::npos;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < ligne.size(); ++i) {
+    if (ligne[i] != ',') continue;
+    const bool decimale = autreSeparateur && i > 0 && i + 1 < ligne.size() && chiffre(ligne[i - 1]) && chiffre(ligne[i + 1]);
+    if (!decimale) ++n;
+  }
+  return n;
+}
+
+// The separator that occurs most in the first lines: ";", tab or "," (decimal commas not counted).
 char choisirSeparateur(const std::vector<std::string_view>& lignes) {
   const char candidats[] = {';', '\t', ','};
   std::size_t comptes[3] = {0, 0, 0};
   const std::size_t n = std::min<std::size_t>(lignes.size(), lignesPourSeparateur);
-  for (std::size_t i = 0; i < n; ++i)
-    for (int c = 0; c < 3; ++c) comptes[c] += static_cast<std::size_t>(std::count(lignes[i].begin(), lignes[i].end(), candidats[c]));
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int c = 0; c < 2; ++c) comptes[c] += static_cast<std::size_t>(std::count(lignes[i].begin(), lignes[i].end(), candidats[c]));
+    comptes[2] += virgulesSeparatrices(lignes[i]);
+  }
   int meilleur = 0;
   for (int c = 1; c < 3; ++c)
     if (comptes[c] > comptes[meilleur]) meilleur = c;
@@ -145,6 +162,22 @@ std::vector<Ligne> lireLignes(const std::vector<std::string_view>& lignes, char 
     lues.push_back(l);
   }
   return lues;
+}
+
+// Whether a comma-separated file splits decimal commas: most of its first data rows hold more cells than
+// its header, each extra cell being digits.
+bool virgulesDecimalesCoupees(const std::vector<std::string_view>& lignes, char separateur, const Entete& entete) {
+  if (separateur != ',') return false;
+  std::vector<std::string_view> cellules;
+  decouper(lignes[entete.ligne], separateur, cellules);
+  const std::size_t colonnes = cellules.size();
+  int examinees = 0, coupees = 0;
+  for (std::size_t i = entete.ligne + 1; i < lignes.size() && examinees < lignesPourSeparateur; ++i, ++examinees) {
+    decouper(lignes[i], separateur, cellules);
+    const std::string_view derniere = nettoyerCellule(cellules.back());
+    if (cellules.size() > colonnes && !derniere.empty() && chiffre(derniere[0])) ++coupees;
+  }
+  return examinees > 0 && 2 * coupees > examinees;
 }
 
 // ---- Dates ----
@@ -277,6 +310,10 @@ SerieImportee importerCSV(std::string_view texte, const OptionsImport& options) 
   s.plan = !s.colonnes.aLe(Grandeur::Ghi);
 
   const std::vector<Ligne> lues = lireLignes(lignes, separateur, entete);
+  if (virgulesDecimalesCoupees(lignes, separateur, entete))
+    s.notes.push_back("Des nombres à virgule décimale semblent coupés en deux colonnes par le séparateur « , » : "
+                      "leurs décimales n'ont pas été lues. Enregistrez le fichier avec le séparateur « ; » ou des "
+                      "points décimaux.");
   const int n = static_cast<int>(lues.size());
   const auto datees = std::count_if(lues.begin(), lues.end(), auMoinsUneDate);
   const bool avecDates = n > 0 && datees > partDateeMin * n;

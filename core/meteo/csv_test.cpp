@@ -294,6 +294,29 @@ TEST(ImporterCSV, FichierEuropeen) {
   EXPECT_TRUE(s.dhi.empty());
 }
 
+// An undated ";" file with decimal commas: the commas between digits are not separators, so GHI keeps its
+// decimals and the temperature is read; a "," file whose decimal commas split the numbers is flagged.
+TEST(ImporterCSV, VirgulesDecimalesEtSeparateur) {
+  const std::string europeen = fichier("GHI;T2m", HEURES_AN, [](int i) {
+    return formater("%d,5;%d,3", i % 24 == 12 ? 800 : 0, 20 + i % 10, 0, 0);
+  });
+  const SerieImportee s = importer(europeen);
+  ASSERT_EQ(s.erreur, "");
+  EXPECT_EQ(s.rayonnement[12], 801);  // 800,5 rounded to whole W/m² (800 when the comma split it)
+  EXPECT_EQ(s.ta[3], 23.3);
+  EXPECT_TRUE(s.notes.empty());
+
+  const std::string coupe = fichier("GHI,T2m", HEURES_AN, [](int i) {
+    return formater("%d,5,%d,3", i % 24 == 12 ? 800 : 0, 20 + i % 10, 0, 0);
+  });
+  const SerieImportee c = importer(coupe);
+  ASSERT_EQ(c.erreur, "");
+  ASSERT_EQ(c.notes.size(), 1u);
+  EXPECT_EQ(c.notes[0].rfind("Des nombres à virgule décimale semblent coupés en deux colonnes", 0), 0u);
+  // A clean comma file: no warning.
+  EXPECT_TRUE(importer(fichier("GHI,T2m", HEURES_AN, [](int i) { return formater("%d.5,%d.3", i % 24, 20, 0, 0); })).notes.empty());
+}
+
 TEST(LireMesure, Cellules) {
   EXPECT_EQ(lireMesure("12.5"), 12.5);
   EXPECT_EQ(lireMesure(" 12,5 "), 12.5);

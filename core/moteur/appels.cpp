@@ -12,6 +12,7 @@ Json version(const Arguments&) { return Json(moteur::VERSION); }
 Json calculer(const Arguments& args) { return moteur::calculer(args.valeur(0), args.valeur(1), args.valeur(2)); }
 Json cle(const Arguments& args) { return moteur::cle(args.valeur(0), args.valeur(1), args.valeur(2)); }
 Json finance(const Arguments& args) { return moteur::finance(args.valeur(0), args.valeur(1), args.valeur(2)); }
+Json controles(const Arguments& args) { return moteur::controles(args.valeur(0)); }
 Json csv(const Arguments& args) { return moteur::csv(args.valeur(0), args.valeur(1)); }
 Json nomCsv(const Arguments& args) { return moteur::nomCsv(args.valeur(0)); }
 
@@ -47,6 +48,10 @@ void enregistrerMoteur(Table& table) {
                  "texte (base 36)", cle});
   table.ajouter({"TSMoteur.finance", "économie recalculée avec les prix saisis (copie propre à l'appelant)",
                  {projet, arg::objet("R"), arg::objet("resultats")}, "résultats du moteur", finance});
+  table.ajouter({"TSMoteur.controles",
+                 "contrôles du moteur pour les vérifications du projet : erreurs, preuve d'autonomie, PCS, énergie "
+                 "non fournie, alertes électriques",
+                 {arg::objet("resultats")}, "[{niveau : rouge | orange | vert, txt}]", controles});
   table.ajouter({"TSMoteur.csv", "export horaire des 8 760 h (CSV, virgule décimale)",
                  {projet, arg::objet("resultats")}, "texte", csv});
   table.ajouter({"TSMoteur.nomCsv", "nom du fichier de l'export horaire", {projet}, "texte", nomCsv});

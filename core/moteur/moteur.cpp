@@ -250,9 +250,13 @@ std::string cle(const Json& projet, const Json& resultats, const Json& options) 
     t += ',';
     js::ajouterJson(champ(resultats, m), t);
   }
+  // A shading table that comes with the key of the study it belongs to is known by that key, which
+  // covers everything the table was computed from (hashing 8,760 hours of table at every call would
+  // cost more than the rest of a cached recalculation).
+  const Json& cleOmbre = champ(options, "cleOmbre");
   for (std::string_view o : {"ombre", "serie", "monteCarlo", "optimiser"}) {
     t += ',';
-    js::ajouterJson(champ(options, o), t);
+    js::ajouterJson(o == "ombre" && cleOmbre.is_string() && !champ(options, o).is_null() ? cleOmbre : champ(options, o), t);
   }
   t += ']';
   return js::fnv1a(t);
@@ -315,14 +319,14 @@ Json finance(const Json& projet, const Json& resultats, const Json& moteur) {
       !champ(r, "pvLocal").is_array()) {
     return r;
   }
-  const double prixSaisis = finance::totalPrixSaisis(projet, resultats);
+  const double prixSaisis = finance::chiffrer(projet, resultats).total();
   const Json& capex = champ(champ(r, "fin"), "capex");
   if (booleen(champ(capex, "saisi"), false) && nombre(champ(capex, "total"), -1) == prixSaisis) return r;
   if (!r["erreurs"].is_array()) r["erreurs"] = Json::array();
   const Json charge = chargePourEconomie(projet, r["hyb"]);
   const Json ctx = contexteEconomie(projet, r["prod"], r["couplage"]);
   noter(r, "fin", "économie", etape("TSFinance.analyser", Json::array({projet, resultats, r["pvLocal"], charge, ctx})));
-  if (r["fin"].is_object()) r["fin"]["capexTotal"] = prixSaisis;
+  if (r["fin"].is_object()) r["fin"]["capexTotal"] = champ(champ(r["fin"], "capex"), "total");
   r["optim"] = nullptr;
   return r;
 }
@@ -338,6 +342,39 @@ std::string decimal(double x, int chiffres) {
 double valeur(const Json& tableau, int i) { return nombre(element(tableau, static_cast<std::size_t>(i)), 0); }
 
 }  // namespace
+
+Json controles(const Json& moteur, bool avecElectrique) {
+  Json liste = Json::array();
+  const auto ajouter = [&liste](const char* niveau, std::string txt) {
+    liste.push_back(Json{{"niveau", niveau}, {"txt", std::move(txt)}});
+  };
+  const Json& erreurs = champ(moteur, "erreurs");
+  if (erreurs.is_array())
+    for (const Json& e : erreurs) ajouter("rouge", "Moteur de calcul : " + std::string(texte(e)));
+  const Json& hyb = champ(moteur, "hyb");
+  const Json& preuve = champ(hyb, "preuve");
+  if (preuve.is_object()) {
+    const std::string heures = js::nombreFr(nombre(champ(preuve, "heures"), 0));
+    if (booleen(champ(preuve, "ok"), false))
+      ajouter("vert", "Autonomie demandée (" + heures + " h) prouvée heure par heure.");
+    else
+      ajouter("rouge", "Autonomie demandée non tenue sur le jour le plus défavorable (" +
+                           js::nombreFr(nombre(champ(preuve, "servies"), 0)) + " h sur " + heures + ").");
+  }
+  const Json& pcs = champ(hyb, "pcs");
+  if (pcs.is_object() && !booleen(champ(pcs, "ok"), true))
+    ajouter("orange", "PCS : " + std::string(texte(champ(pcs, "formule"))) + " (installé " +
+                          js::nombreFr(nombre(champ(pcs, "installe"), 0), 1) + " kW).");
+  const Json& annee = champ(hyb, "resultat");
+  const double ens = nombre(champ(annee, "ens"), 0);
+  if (ens > 0.001 * nombre(champ(annee, "charge"), 0))
+    ajouter("orange", "Énergie non fournie aux charges critiques : " + js::nombreFr(ens) + " kWh/an.");
+  const Json& alertes = champ(champ(moteur, "elec"), "alertes");
+  if (avecElectrique && alertes.is_array())
+    for (const Json& a : alertes)
+      ajouter(texte(champ(a, "niveau")) == "rouge" ? "rouge" : "orange", std::string(texte(champ(a, "txt"))));
+  return liste;
+}
 
 std::string csv(const Json& /*projet*/, const Json& moteur) {
   const Json& prod = champ(moteur, "prod");

@@ -15,7 +15,8 @@ namespace tessaro::moteur {
 
 inline constexpr std::string_view VERSION = "3.2.3";
 
-// Options {ombre (near-shading table), forcer (ignore the cache), monteCarlo (false to skip),
+// Options {ombre (near-shading table), cleOmbre (the key of the study the table comes from, which the
+// cache key then takes in place of the table), forcer (ignore the cache), monteCarlo (false to skip),
 // optimiser, serie (the hourly series to use), date (the caller's ISO time, written into the result)}.
 // The results object, or null without a project or weather.
 Json calculer(const Json& projet, const Json& resultats, const Json& options);
@@ -26,6 +27,12 @@ std::string cle(const Json& projet, const Json& resultats, const Json& options);
 // The economics run again with the project's current prices: a new results object (the caller's own
 // copy; the cached one is never changed).
 Json finance(const Json& projet, const Json& resultats, const Json& moteur);
+
+// The engine's checks, as the project's checks show them ({niveau "rouge" | "orange" | "vert", txt}):
+// each engine error, the hour-by-hour autonomy proof, the power of the storage converter, the energy not
+// served when above 0.1 % of the load, then (unless `avecElectrique` is false) every alert of the
+// electrical calculation.
+Json controles(const Json& moteur, bool avecElectrique = true);
 
 // The hourly export: UTF-8 with a byte-order mark, CR LF, ";" and decimal commas.
 std::string csv(const Json& projet, const Json& moteur);

@@ -169,5 +169,26 @@ TEST(Moteur, VersLHeureLocale) {
   EXPECT_EQ(local[8758], 2);
 }
 
+// The engine's checks as the project's checks list them, in their order and with the fixed texts.
+TEST(Moteur, ControlesDuMoteur) {
+  const Json m = Json::parse(R"({"erreurs": ["électrique : panne"],
+    "hyb": {"preuve": {"ok": false, "heures": 12, "servies": 9},
+            "pcs": {"ok": false, "installe": 3, "formule": "PCS ≥ pointe / cos φ × 1,1 = 4,9 kVA"},
+            "resultat": {"ens": 1234.4, "charge": 10000}},
+    "elec": {"alertes": [{"niveau": "rouge", "txt": "Général : chute"}]}})");
+  const Json attendu = Json::parse(R"([
+    {"niveau": "rouge", "txt": "Moteur de calcul : électrique : panne"},
+    {"niveau": "rouge", "txt": "Autonomie demandée non tenue sur le jour le plus défavorable (9 h sur 12)."},
+    {"niveau": "orange", "txt": "PCS : PCS ≥ pointe / cos φ × 1,1 = 4,9 kVA (installé 3,0 kW)."},
+    {"niveau": "orange", "txt": "Énergie non fournie aux charges critiques : 1\u202f234 kWh/an."},
+    {"niveau": "rouge", "txt": "Général : chute"}])");
+  EXPECT_EQ(controles(m), attendu);
+  EXPECT_EQ(controles(m, false).size(), 4u);
+  const Json bon = Json::parse(R"({"hyb": {"preuve": {"ok": true, "heures": 12, "servies": 12}, "pcs": {"ok": true},
+    "resultat": {"ens": 5, "charge": 10000}}})");
+  EXPECT_EQ(controles(bon), Json::parse(R"([{"niveau": "vert", "txt": "Autonomie demandée (12 h) prouvée heure par heure."}])"));
+  EXPECT_EQ(controles(Json::object()), Json::array());
+}
+
 }  // namespace
 }  // namespace tessaro::moteur

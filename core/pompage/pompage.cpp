@@ -23,7 +23,7 @@ double positif(const Json& v, double defaut) {
   return x > 0 ? x : defaut;
 }
 
-std::string texteNombre(double x) { return js::nombreEnTexte(x); }
+std::string texteNombre(double x) { return js::nombreFrCourt(x); }
 
 // Draw of local hour h of the day: the need over 12 hours from 6:00 or over 24 hours.
 double puisage(const Entree& e, int h) {

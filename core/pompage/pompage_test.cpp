@@ -85,7 +85,7 @@ TEST(Pompage, LectureDuProjetEtHypothese) {
   EXPECT_EQ(e.reservoir, 30);  // the daily need by default
   EXPECT_EQ(e.hmt, 40);
   const Json r = simuler(projet, resultats, {});
-  EXPECT_EQ(r["hyp"], "Rendement motopompe maxi 48 %, seuil de démarrage 12 % de 1.5 kW, variateur 96 %, réservoir "
+  EXPECT_EQ(r["hyp"], "Rendement motopompe maxi 48 %, seuil de démarrage 12 % de 1,5 kW, variateur 96 %, réservoir "
                       "30 m³, besoin 30 m³/j puisé sur 24 h");
   EXPECT_EQ(r["pompe"]["nom"], "Pompe immergée 1,5 kW");
   EXPECT_EQ(r["mois"].size(), 12u);

@@ -143,7 +143,7 @@ Json cascade(const Json& r) {
   rows.push_back(perte("Salissure", salis, kwhm2, apresOmbre - iam));
   const double aire = nombre(champ(r, "aire"), 0);
   rows.push_back(ligne("Rayonnement efficace sur les capteurs", geff,
-                       "kWh/m² × " + js::nombreEnTexte(js::round(aire)) + " m²", Json()));
+                       "kWh/m² × " + js::nombreFr(js::round(aire)) + " m²", Json()));
   if (bif > 0) rows.push_back(ligne("Gain de la face arrière (bifacial)", bif, kwhm2, relatif(bif, geff)));
 
   const double eNom = v("eNom");

@@ -92,8 +92,8 @@ test('quantities, units and economy figures that the study cannot give read "—
   const vide = rendre('economie', exempleR('vide'));
   assert.match(vide, /Temps de retour<\/small><b>—/);
   assert.match(vide, /Coût du kWh sur 25 ans<\/small><b>—/);
-  // The example has scenarios that never pay back, and one without a rate of return.
-  const R = exempleR();
+  // A project with scenarios that never pay back, and one without a rate of return.
+  const R = exempleR('hemisphere-sud');
   const scenarios = R.moteur.fin.scenarios;
   assert.ok(scenarios.some((s) => s.eco.retour === null) && scenarios.some((s) => s.eco.tri === null), 'the example still has such scenarios');
   const eco = rendre('economie', R);

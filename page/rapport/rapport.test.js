@@ -242,3 +242,17 @@ test('bar chart and file names', () => {
     ['', 'Dossier_projet.pdf'],
   ]) assert.equal(TSRapport.nomFichier(nom), attendu, nom);
 });
+
+test('the economy chapter shows the project\'s one investment figure, from the engine or else the quick economy', () => {
+  const aucun = Object.fromEntries(TSRapport.SECTIONS.map(([k]) => [k, false]));
+  // With the engine: its reference scenario, whose investment is the quick economy's too.
+  const S = etat();
+  const html = dossier(S, { ...aucun, economie: true });
+  assert.equal(S.R.eco.invest, S.R.moteur.fin.capex.total, 'one investment figure in R');
+  assert.ok(html.includes(`<td>Coût du projet</td><td>${nf(S.R.eco.invest)} USD</td>`), 'the investment');
+  // Without the engine's economics (street lights): the quick economy.
+  const L = etat('lampadaire');
+  const lampes = dossier(L, { ...aucun, economie: true });
+  assert.ok(lampes.includes(`<td>Coût du projet</td><td>${nf(L.R.eco.invest)} USD</td>`), 'the quick investment');
+  assert.ok(lampes.includes(`${nf(L.R.eco.retour, 1)} ans`));
+});

@@ -148,13 +148,15 @@ globalThis.TSApp = (() => {
   /**
    * Rebuilds the results object from the project through the engine. The engine also settles the
    * project sections its stages own and sends back those sections only, which take their place in the
-   * project. Its messages are shown once the page is drawn.
+   * project. Its messages are shown once the page is drawn. The engine dates its results with the
+   * calculation time given here.
    * @param {boolean} [avecEtude] compute the yearly shading study when it is not cached
    */
   function recalc(avecEtude) {
     S.img3d = S.imgCab = S.img = null;
     S.monteCarlo = null;
-    const r = TSCore.appel('TSApp.recalculer', [S.p, { avecEtude: Boolean(avecEtude), mois: S.simMois ?? -1 }]);
+    const options = { avecEtude: Boolean(avecEtude), mois: S.simMois ?? -1, date: new Date().toISOString() };
+    const r = TSCore.appel('TSApp.recalculer', [S.p, options]);
     if (!r || r.erreur) {
       S.R = { notes: [`Calcul impossible : ${r ? r.erreur : 'réponse vide du moteur'}`] };
     } else {

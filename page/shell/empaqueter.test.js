@@ -34,6 +34,7 @@ function arborescence(fichiers) {
 
 const MODELE = '<!DOCTYPE html>\n<html>\n<head>\n<!--CSP-->\n<!--STYLES-->\n</head>\n<body>\n<!--CORE-->\n<!--SCRIPTS-->\n</body>\n</html>\n';
 const PONT = 'window.TElecNative = {};\n';
+const DEFAUTS = '{"app": "Tessaro 3D Solar", "systeme": "hybride"}\n';
 
 /** The text of every script element the page runs, in page order, keyed by its data-source. */
 function scriptsDeLaPage(page) {
@@ -60,6 +61,9 @@ test('the application page: one file, scripts in the listed order, engine and ve
   const icone = /window\.TS_ICONE = "data:image\/svg\+xml;base64,([^"]+)";/.exec(scripts[0].texte);
   assert.equal(Buffer.from(icone[1], 'base64').toString('utf8'),
     fs.readFileSync(path.join(RACINE, 'assets', 'icones', 'icone.svg'), 'utf8'));
+  const defauts = /window\.TS_PROJET_NOUVEAU = (.*);$/m.exec(scripts[0].texte);
+  assert.deepEqual(JSON.parse(defauts[1]), JSON.parse(fs.readFileSync(path.join(RACINE, 'core', 'data', 'projet.json'), 'utf8')),
+    'the page lays the engine\'s own defaults under a project');
   const base64 = page.match(/<script type="application\/octet-stream" id="core-wasm">([^<]*)<\/script>/)[1];
   assert.deepEqual(new Uint8Array(Buffer.from(base64, 'base64')), octets);
   assert.doesNotMatch(page, /<!--(STYLES|CORE|SCRIPTS)-->/);
@@ -80,6 +84,7 @@ test('"</script", "<!--" and "</style" inside inputs cannot end their element, a
     'page/a/premier.js': script,
     'page/second.js': '// fin </script>\nglobalThis.second = true;\n',
     'host/server/pont.js': PONT,
+    'core/data/projet.json': DEFAUTS,
   });
   const sortie = path.join(racine, 'index.html');
   const { code, erreur, page } = empaqueter({ racine, wasm: path.join(racine, 'page', 'second.js'), sortie });
@@ -113,6 +118,7 @@ test('a missing or faulty input stops the bundler with a French message and writ
     'page/ordre.json': '["a.js"]',
     'page/a.js': 'globalThis.a = 1;\n',
     'host/server/pont.js': PONT,
+    'core/data/projet.json': DEFAUTS,
   };
   const cas = [
     { message: /moteur de calcul core\.wasm introuvable : .*absent\.wasm/, wasm: 'absent.wasm' },
@@ -120,6 +126,9 @@ test('a missing or faulty input stops the bundler with a French message and writ
     { message: /feuille de styles introuvable/, fichiers: { 'assets/styles.css': null } },
     { message: /liste d'ordre des scripts introuvable/, fichiers: { 'page/ordre.json': null } },
     { message: /script du pont du programme introuvable : .*pont\.js/, fichiers: { 'host/server/pont.js': null } },
+    { message: /document par défaut du projet introuvable : .*projet\.json/, fichiers: { 'core/data/projet.json': null } },
+    { message: /document par défaut du projet illisible/, fichiers: { 'core/data/projet.json': '{"app":' } },
+    { message: /doit contenir un objet JSON/, fichiers: { 'core/data/projet.json': '[1]' } },
     { message: /liste d'ordre des scripts illisible/, fichiers: { 'page/ordre.json': '["a.js",' } },
     { message: /chemin de script invalide .*"\.\.\/x\.js"/, fichiers: { 'page/ordre.json': '["../x.js"]' } },
     { message: /doit contenir une fois <!--CORE--> \(trouvé 0\)/, fichiers: { 'assets/index.html': MODELE.replace('<!--CORE-->', '') } },
@@ -168,6 +177,7 @@ test('scripts written with CR LF are allowed by the hash of the text the browser
     'page/ordre.json': '["a.js"]',
     'page/a.js': 'globalThis.a = 1;\r\nglobalThis.b = 2;\r\n',
     'host/server/pont.js': 'window.TElecNative = {};\r\n',
+    'core/data/projet.json': DEFAUTS,
   });
   const { code, erreur, page } = empaqueter({ racine, wasm: path.join(racine, 'page', 'a.js'), sortie: path.join(racine, 'index.html') });
   assert.equal(code, 0, erreur);

@@ -20,43 +20,15 @@ globalThis.TSProjet = (() => {
   /** Today as YYYY-MM-DD (UTC). */
   const aujourdhui = () => new Date().toISOString().slice(0, 10);
 
+  /**
+   * The defaults of every section: one JSON file of the engine (core/data/projet.json), which the
+   * engine lays under a project it reads and the bundler writes into the page as `TS_PROJET_NOUVEAU`.
+   */
+  const DEFAUTS = globalThis.TS_PROJET_NOUVEAU;
+
   /** @param {string} [systeme] */
   function nouveau(systeme = 'hybride') {
-    return {
-      app: APP,
-      format: FORMAT,
-      nom: 'Nouveau projet',
-      client: '',
-      adresse: '',
-      auteur: '',
-      date: aujourdhui(),
-      systeme: SYSTEMES.includes(systeme) ? systeme : 'hybride',
-      avecPV: true,
-      site: { ville: '', lat: -4.325, lon: 15.322, alt: null, modele: 'cite' },
-      meteo: null,
-      besoins: [],
-      autonomie: 1,
-      coupures: '18-23',
-      coupureH: 6,
-      batiment: { toit: '2pans', L: 12, l: 9, h: 3.2, pente: 15, rot: 0, couverture: 'tole' },
-      champ: {
-        pose: 'surimpose', face: 'auto', incl: 15, az: 0, portrait: true, marge: 0.4, espacement: 0.02,
-        n: 0, rangeeEcart: 0, lestKg: 40,
-      },
-      obstacles: [],
-      materiel: {
-        panneau: 'nv-f443', onduleur: null, nOnd: 1, regulateur: null, nReg: 1, batterie: null,
-        nbS: 0, nbP: 0, ubat: 48, phases: 1, auto: true, marque: '',
-      },
-      equipements: { position: 'mur', mur: 'ouest', decal: 0 },
-      cablage: { auto: true, longueurDC: 18, longueurBat: 2, longueurAC: 8, nsManuel: 0, manuel: [] },
-      archi: { ats: true, delestage: true, ups: false, type: 'auto' },
-      groupe: { kva: 0 },
-      pompage: { q: 20, hmt: 45, puits: 60 },
-      lampadaire: { w: 40, h: 12, autonomie: 3, nb: 10, hauteur: 7, ecart: 25 },
-      eco: { snel: 0.12, carburant: 1.4, groupeLh: 2, groupeH: 4, devise: 'USD', prix: {}, pose: 0 },
-      rapport: null,
-    };
+    return { ...structuredClone(DEFAUTS), date: aujourdhui(), systeme: SYSTEMES.includes(systeme) ? systeme : 'hybride' };
   }
 
   const charge = (nom, w, pic, h, nuit, qte, prio) => ({ nom, w, pic, h, nuit, qte, prio, dc: false });
