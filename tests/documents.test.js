@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const http = require('node:http');
+const net = require('node:net');
 const { spawnSync } = require('node:child_process');
 const P = require('./outils/programme');
 
@@ -329,5 +330,37 @@ describe('pont de la page vers le moteur de documents', { skip: absent }, () => 
     assert.ok(r.memoire.totalMo > 0 && r.memoire.profil.nom);
     assert.equal(r.recycle.ok, true);
     assert.ok(await attendre(() => requetes.some((u) => /\/api\/pdf-etat\?id=\d+&confirme=1$/.test(u))));
+  });
+
+  test('document de plus de 300 Mio : refusé sans être lu, statut 200 et {erreur} comme les autres échecs', async () => {
+    const attendu = { erreur: 'document vide ou trop gros' };
+    // Announced: the answer comes before the body is sent.
+    const J = await P.jeton(prog.port);
+    const brut = await new Promise((resoudre, rejeter) => {
+      const s = net.connect(prog.port, '127.0.0.1', () => s.write(`POST /api/pdf-debut HTTP/1.1\r\nHost: 127.0.0.1:${prog.port}\r\n`
+        + `X-Jeton: ${J}\r\nContent-Type: application/json\r\nContent-Length: ${300 * 1024 * 1024 + 1}\r\n\r\n{"html":"`));
+      let recu = '';
+      s.on('data', (d) => { recu += d; });
+      s.on('end', () => { s.end(); resoudre(recu); });
+      s.on('error', rejeter);
+      s.setTimeout(10000, () => s.destroy(new Error(`pas de réponse : ${recu}`)));
+    });
+    assert.equal(brut.split('\r\n')[0], 'HTTP/1.1 200 OK');
+    assert.match(brut, /\r\nContent-Type: application\/json; charset=utf-8\r\n/i);
+    assert.deepEqual(JSON.parse(brut.slice(brut.indexOf('\r\n\r\n') + 4)), attendu);
+    // Sent by the browser while the host has already answered: the page still reads the answer.
+    const r = await page.evaluate(async () => {
+      const corps = new Blob(['{"html":"', 'x'.repeat(300 * 1024 * 1024), '"}']);
+      try {
+        const rep = await fetch('/api/pdf-debut', {
+          method: 'POST', headers: { 'X-Jeton': window.__J, 'Content-Type': 'application/json' }, body: corps,
+        });
+        return { statut: rep.status, reponse: await rep.json() };
+      } catch (e) {
+        return { echec: String(e) };
+      }
+    });
+    assert.deepEqual(r, { statut: 200, reponse: attendu });
+    assert.equal((await clientAPI(prog, J).poster('/api/pdf-debut', { html: '<p>x</p>' })).id !== undefined, true);
   });
 });

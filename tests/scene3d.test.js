@@ -5,14 +5,20 @@
  * obstacles; clicking a panel at its projected position selects it; editing the roof size or adding an
  * obstacle redraws the view; every re-render releases the previous WebGL context; user text in the
  * tooltip stays text; the example's inverter and batteries stand at their place, pickable with their
- * tooltips; and without WebGL the tab shows its fallback message while the rest works.
- * The screenshots are written to $TESSARO_CAPTURES (default /tmp) as scene3d-exemple.png and
- * scene3d-equipements.png.
+ * tooltips; shading overlays and ground shadows darken what they cover in every render style; the
+ * navigation pad's pictograms are drawn without fonts; snapshots are saved through the host's save dialog;
+ * a street-lighting project shows its poles with their panels, battery boxes and lamps; and without WebGL
+ * the tab shows its fallback message while the rest works.
+ * The screenshots are written to $TESSARO_CAPTURES (default /tmp) as scene3d-exemple.png,
+ * scene3d-equipements.png, scene3d-ombres-<style>.png, scene3d-navigation.png and scene3d-lampadaires.png.
  */
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const P = require('./outils/programme');
+const { attendreFichier } = require('./outils/dialogues');
 
 const CAPTURES = process.env.TESSARO_CAPTURES || '/tmp';
 const WEBGL_LOGICIEL = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
@@ -73,8 +79,8 @@ function remplacantScene() {
 }
 
 /** The program and a page opened on it, the example project shown in the 3D tab. */
-async function ouvrir(optionsNavigateur) {
-  const prog = await P.demarrer();
+async function ouvrir(optionsNavigateur, env = {}) {
+  const prog = await P.demarrer({ env });
   const navigateur = await lancer(optionsNavigateur);
   const page = await navigateur.newPage({ viewport: { width: 1400, height: 1000 } });
   const erreurs = [];
@@ -91,13 +97,53 @@ async function attendreVue(page) {
   await page.waitForFunction(() => TSApp.S.vw && TSApp.S.vwTab === 'champ' && TSApp.S.vw.images > 0);
 }
 
+/**
+ * Runs in the page: the pixels of two PNG screenshots compared. Of the pixels whose colour changed
+ * noticeably, how many got darker and lighter, and the mean change of their brightness (0–255).
+ */
+async function comparerPixels([avant, apres]) {
+  const pixels = async (b64) => {
+    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${b64}`)).blob());
+    const c = document.createElement('canvas');
+    c.width = image.width;
+    c.height = image.height;
+    const g = c.getContext('2d');
+    g.drawImage(image, 0, 0);
+    return g.getImageData(0, 0, c.width, c.height).data;
+  };
+  const [a, b] = [await pixels(avant), await pixels(apres)];
+  let plusSombres = 0, plusClairs = 0, somme = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    const la = 0.299 * a[i] + 0.587 * a[i + 1] + 0.114 * a[i + 2];
+    const lb = 0.299 * b[i] + 0.587 * b[i + 1] + 0.114 * b[i + 2];
+    if (Math.abs(lb - la) < 6) continue;
+    if (lb < la) plusSombres++;
+    else plusClairs++;
+    somme += lb - la;
+  }
+  return { plusSombres, plusClairs, ecart: somme / Math.max(1, plusSombres + plusClairs) };
+}
+
+/** A screenshot of the 3D view after the viewer drew `preparer`'s change (a function run in the page). */
+async function vueApres(page, preparer, arg) {
+  await page.evaluate(preparer, arg);
+  await page.evaluate(() => TSApp.S.vw.render());
+  return (await page.locator('#vue3d canvas.g3').screenshot()).toString('base64');
+}
+
 describe('3D view of the roof and field tab, with software WebGL', () => {
-  let ctx;
+  let ctx, dossier, script;
   before(async () => {
-    ctx = await ouvrir(WEBGL_LOGICIEL);
+    dossier = fs.mkdtempSync(path.join(os.tmpdir(), 'scene3d-'));
+    script = path.join(dossier, 'dialogues.jsonl');
+    fs.writeFileSync(script, '');
+    ctx = await ouvrir(WEBGL_LOGICIEL, { TESSARO_DIALOGUES_SCRIPT: script });
     await attendreVue(ctx.page);
   });
-  after(async () => ctx && ctx.fermer());
+  after(async () => {
+    if (ctx) await ctx.fermer();
+    fs.rmSync(dossier, { recursive: true, force: true });
+  });
 
   test('the example project draws building, roof, panels and obstacles on a non-blank canvas', async () => {
     const { page } = ctx;
@@ -290,6 +336,124 @@ describe('3D view of the roof and field tab, with software WebGL', () => {
     });
     assert.equal(sortes.reel.includes('ombres-sol'), false);
     assert.equal(sortes.simple.includes('ombres-sol'), true);
+  });
+
+  test('shaded panels and ground shadows come out darker than lit ones, in every render style', async () => {
+    const { page } = ctx;
+    /** Redraws the example at 10 h in July with a given shading per panel (all panels the same). */
+    const dessiner = (f) => {
+      const { S } = TSApp;
+      const s = TSCalc.soleil(S.p.site.lat, TSCalc.JTYPE[6], 10);
+      const ombres = Object.fromEntries(TSScene.layoutDe(S.p, S.R).panneaux.map((p) => [p.id, f]));
+      TSScene.construire(S.vw, S.p, S.R, { soleil: s, ombres, mode: 'normal' });
+    };
+    for (const style of ['reel', 'cao', 'simple']) {
+      await page.evaluate((st) => {
+        TSApp.S.heure = 10;
+        TSApp.store.set('tsolar_style3d', st);
+        TSApp.render();
+      }, style);
+      await attendreVue(page);
+      const eclaires = await vueApres(page, dessiner, 0);
+      const ombres = await vueApres(page, dessiner, 0.9);
+      fs.writeFileSync(path.join(CAPTURES, `scene3d-ombres-${style}.png`), Buffer.from(ombres, 'base64'));
+      const panneaux = await page.evaluate(comparerPixels, [eclaires, ombres]);
+      assert.ok(panneaux.plusSombres > 2000, `${style}: ${JSON.stringify(panneaux)}`);
+      assert.ok(panneaux.plusClairs < panneaux.plusSombres / 50, `${style}: ${JSON.stringify(panneaux)}`);
+      assert.ok(panneaux.ecart < -20, `${style}: ${JSON.stringify(panneaux)}`);
+      if (style !== 'simple') continue; // GPU shadows in "reel"; no ground in "cao"
+      const sansOmbre = await vueApres(page, () => {
+        for (const o of TSApp.S.vw.objs) if (o.info.kind === 'ombres-sol') o.visible = false;
+      });
+      const avecOmbre = await vueApres(page, () => {
+        for (const o of TSApp.S.vw.objs) o.visible = true;
+      });
+      const sol = await page.evaluate(comparerPixels, [sansOmbre, avecOmbre]);
+      assert.ok(sol.plusSombres > 500 && sol.plusClairs < sol.plusSombres / 50, `${style} ground: ${JSON.stringify(sol)}`);
+    }
+    await page.evaluate(() => {
+      TSApp.store.set('tsolar_style3d', 'reel');
+      TSApp.render();
+    });
+    await attendreVue(page);
+  });
+
+  test('the zoom and enlarge pictograms are drawn as vectors, needing no font, and work', async () => {
+    const { page } = ctx;
+    const boutons = await page.evaluate(() => ['＋', '－', '⛶'].map((t) => {
+      const b = document.querySelector(`#vue3d .g3-nav button[aria-label="${t}"]`);
+      return b && { texte: b.textContent, traits: b.querySelectorAll('svg path').length, largeur: b.getBoundingClientRect().width };
+    }));
+    for (const b of boutons) {
+      assert.ok(b, 'button found by its label');
+      assert.equal(b.texte, '');
+      assert.equal(b.traits, 1);
+      assert.ok(b.largeur >= 20);
+    }
+    await page.locator('#vue3d .g3-nav').screenshot({ path: path.join(CAPTURES, 'scene3d-navigation.png') });
+    const dist = () => page.evaluate(() => TSApp.S.vw.cam.dist);
+    const d0 = await dist();
+    await page.click('#vue3d button[aria-label="＋"]');
+    assert.ok(Math.abs((await dist()) - d0 * 0.8) < 1e-6);
+    await page.click('#vue3d button[aria-label="－"]');
+    assert.ok(Math.abs((await dist()) - d0) < 1e-6);
+    await page.click('#vue3d button[aria-label="⛶"]');
+    assert.equal(await page.evaluate(() => document.getElementById('vue3d').classList.contains('g3-agrandi')), true);
+    await page.click('#vue3d button[aria-label="⛶"]');
+    assert.equal(await page.evaluate(() => document.getElementById('vue3d').classList.contains('g3-agrandi')), false);
+  });
+
+  test('PNG and JPG snapshots are saved through the host save dialog', async () => {
+    const { page } = ctx;
+    const signatures = { png: '89504e470d0a1a0a', jpg: 'ffd8ff' };
+    for (const [bouton, type] of [['PNG', 'png'], ['JPG', 'jpg']]) {
+      const fichier = path.join(dossier, `vue.${type}`);
+      fs.appendFileSync(script, `${JSON.stringify({ chemin: fichier })}\n`);
+      await page.click(`#vue3d .g3-vues button:text-is("${bouton}")`);
+      assert.ok(await attendreFichier(fichier, 10000), `${fichier} written`);
+      const octets = fs.readFileSync(fichier);
+      assert.equal(octets.subarray(0, signatures[type].length / 2).toString('hex'), signatures[type]);
+      const demande = fs.readFileSync(`${script}.demandes`, 'utf8').trim().split('\n').map((l) => JSON.parse(l)).at(-1);
+      assert.equal(demande.extension, type);
+      assert.match(demande.nom, new RegExp(`^vue_3D.*\\.${type}$`));
+    }
+    assert.deepEqual(ctx.erreurs, []);
+  });
+
+  test('a street-lighting project shows its poles, each with its panel, battery box and lamp', async () => {
+    const { page } = ctx;
+    await page.evaluate(() => {
+      const { S } = TSApp;
+      const p = TSProjet.nouveau('lampadaire');
+      p.site = { ...p.site, lat: S.p.site.lat, lon: S.p.site.lon };
+      p.meteo = S.p.meteo;
+      TSApp.remplacerProjet(p, { tab: 'champ' });
+    });
+    await attendreVue(page);
+    const etat = await page.evaluate(() => {
+      const { S } = TSApp, vw = S.vw;
+      vw.render();
+      const compte = (sorte) => vw.objs.filter((o) => o.info.kind === sorte).length;
+      const panneau = vw.objs.find((o) => o.info.kind === 'lampadaire-panneau');
+      // the pole nearest the view's centre, picked at 2 m up
+      const { w } = vw.taille();
+      const e = TSScene.rue(S.p, S.R).poteaux.map(([x, , z]) => vw.project([x, 2, z])).filter(Boolean)
+        .sort((a, b) => Math.abs(a[0] - w / 2) - Math.abs(b[0] - w / 2))[0];
+      const hit = vw.pick(e[0], e[1]);
+      return {
+        lamp: S.R.lamp, nb: S.p.lampadaire.nb, batiment: compte('batiment') + compte('toit'),
+        poteaux: compte('lampadaire'), batteries: compte('lampadaire-batterie'), panneaux: compte('lampadaire-panneau'),
+        lumieres: compte('lampadaire-lumiere'), tipPanneau: panneau && panneau.info.tip, tipPoteau: hit && hit.obj.info.tip,
+      };
+    });
+    assert.ok(etat.lamp && etat.lamp.wc > 0, 'the street light is sized');
+    assert.equal(etat.batiment, 0);
+    for (const n of [etat.poteaux, etat.batteries, etat.panneaux]) assert.equal(n, etat.nb);
+    assert.equal(etat.lumieres, 1);
+    assert.equal(etat.tipPanneau.split(',')[0], `Panneau ${etat.lamp.wc} Wc`);
+    assert.match(String(etat.tipPoteau), /^Lampadaire \d+ : mât 7 m, lampe 40 W$/);
+    await page.locator('#vue3d').screenshot({ path: path.join(CAPTURES, 'scene3d-lampadaires.png') });
+    assert.deepEqual(ctx.erreurs, []);
   });
 
   test('every re-render releases the previous WebGL context', async () => {

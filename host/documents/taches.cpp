@@ -16,6 +16,7 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t LIMITE_DOCUMENT = 300 * serveur::MIO;
+constexpr const char* DOCUMENT_REFUSE = "document vide ou trop gros";
 constexpr auto ESSAI_PERSISTANT = std::chrono::seconds(60);
 
 bool moteurAncienDemande() {
@@ -35,6 +36,14 @@ ResultatPDF convertirSansFaute(ConvertisseurPDF& convertisseur, const std::strin
 
 json reponse(const ResultatPDF& r) {
     return r.ok() ? json{{"pdf", encoderBase64(r.pdf)}} : json{{"erreur", r.erreur}};
+}
+
+// A route taking a document: a body over the limit is refused before it is read, with the routes' error answer.
+serveur::Route routeDocument(std::string chemin, serveur::Gestionnaire g) {
+    serveur::Route r{std::move(chemin), std::move(g)};
+    r.limiteCorps = LIMITE_DOCUMENT;
+    r.erreurTropGros = DOCUMENT_REFUSE;
+    return r;
 }
 
 }  // namespace
@@ -116,27 +125,22 @@ void TableTaches::oublierAnciennes() {
 }
 
 void ajouterRoutesPDF(serveur::TableRoutes& table, ConvertisseurPDF& convertisseur, TableTaches& taches) {
-    table.ajouter(
-        "/api/pdf-debut",
-        [&convertisseur, &taches](const serveur::Requete& q, serveur::Reponse& r) {
+    table.ajouter(routeDocument(
+        "/api/pdf-debut", [&convertisseur, &taches](const serveur::Requete& q, serveur::Reponse& r) {
             std::string html = serveur::CorpsJSON(q.corps).texte("html");
-            if (html.empty()) return serveur::envoyerJSON(r, {{"erreur", "document vide ou trop gros"}});
+            if (html.empty()) return serveur::envoyerJSON(r, {{"erreur", DOCUMENT_REFUSE}});
             const std::string id = taches.creer();
             std::thread([&convertisseur, &taches, id, html = std::move(html)] {
                 taches.terminer(id, convertirSansFaute(convertisseur, html));
             }).detach();
             serveur::envoyerJSON(r, {{"id", id}});
-        },
-        LIMITE_DOCUMENT);
+        }));
     table.ajouter("/api/pdf-etat", [&taches](const serveur::Requete& q, serveur::Reponse& r) {
         serveur::envoyerJSON(r, taches.sonder(q.parametre("id"), !q.parametre("confirme").empty()));
     });
-    table.ajouter(
-        "/api/pdf",
-        [&convertisseur](const serveur::Requete& q, serveur::Reponse& r) {
-            serveur::envoyerJSON(r, reponse(convertirSansFaute(convertisseur, serveur::CorpsJSON(q.corps).texte("html"))));
-        },
-        LIMITE_DOCUMENT);
+    table.ajouter(routeDocument("/api/pdf", [&convertisseur](const serveur::Requete& q, serveur::Reponse& r) {
+        serveur::envoyerJSON(r, reponse(convertirSansFaute(convertisseur, serveur::CorpsJSON(q.corps).texte("html"))));
+    }));
 }
 
 }  // namespace tessaro::documents

@@ -166,5 +166,19 @@ TEST(RoutesPDF, DebutRefuseUnDocumentVide) {
     EXPECT_EQ(appeler("/api/pdf-etat", "id=" + debut["id"].get<std::string>() + "&confirme=1", ""), json({{"ok", true}}));
 }
 
+TEST(RoutesPDF, DocumentAuDelaDe300MioRefuseDansLaFormeDesAutresErreurs) {
+    FausseMethodes m;
+    ConvertisseurPDF c(m);
+    TableTaches t;
+    serveur::TableRoutes table;
+    ajouterRoutesPDF(table, c, t);
+    for (const char* chemin : {"/api/pdf-debut", "/api/pdf"}) {
+        const serveur::Route* route = table.trouver(chemin);
+        ASSERT_NE(route, nullptr) << chemin;
+        EXPECT_EQ(route->limiteCorps, 314572800u) << chemin;
+        EXPECT_EQ(route->erreurTropGros, "document vide ou trop gros") << chemin;
+    }
+}
+
 }  // namespace
 }  // namespace tessaro::documents

@@ -53,6 +53,9 @@ struct Route {
     std::size_t limiteCorps = LIMITE_CORPS_DEFAUT;
     // When set, it runs in place of gestionnaire and reads the body as it arrives.
     GestionnaireFlux gestionnaireFlux = nullptr;
+    // When set, a body over the limit is answered like the route's other failures, status 200 and
+    // {"erreur": this text}, instead of status 413.
+    std::string erreurTropGros{};
 };
 
 class TableRoutes {

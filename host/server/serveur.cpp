@@ -36,6 +36,9 @@ struct Serveur::Etat {
 
 namespace {
 
+// How long the rest of a refused body is read and dropped at most.
+constexpr std::chrono::milliseconds DELAI_ECARTER{60'000};
+
 // A socket whose reads and writes give up after a delay, so that a silent or stalled peer
 // cannot hold a connection thread for ever. Blocking reads on the socket itself would ignore
 // SO_RCVTIMEO, hence the poll before each operation.
@@ -68,11 +71,27 @@ public:
         return n;
     }
 
+    // After an answer given before the request's body was read: ends the sending side and reads and
+    // drops what the client still sends, until it closes or `delai` passes. Closing a socket that holds
+    // unread bytes resets the connection, and the client (a browser still uploading) would lose the answer.
+    void ecarterReste(std::chrono::milliseconds delai) {
+        beast::error_code ec;
+        socket_.shutdown(tcp::socket::shutdown_send, ec);
+        const auto fin = std::chrono::steady_clock::now() + delai;
+        char tampon[64 * 1024];
+        while (!ec) {
+            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
+            if (reste.count() <= 0 || !attendre(POLLIN, ec, static_cast<int>(reste.count()))) break;
+            if (socket_.read_some(net::buffer(tampon), ec) == 0) break;
+        }
+    }
+
 private:
-    bool attendre(short evenement, beast::error_code& ec) {
+    bool attendre(short evenement, beast::error_code& ec) { return attendre(evenement, ec, delaiMs_); }
+    bool attendre(short evenement, beast::error_code& ec, int delaiMs) {
         pollfd p{socket_.native_handle(), evenement, 0};
         int r;
-        do r = ::poll(&p, 1, delaiMs_);
+        do r = ::poll(&p, 1, delaiMs);
         while (r < 0 && errno == EINTR);
         if (r <= 0) {
             ec = beast::error::timeout;
@@ -115,6 +134,20 @@ void ecrireErreurProtocole(FluxDelai& flux, int statut) {
     r.fixerEntete("Content-Type", "text/plain; charset=utf-8");
     r.corps = std::to_string(statut) + " " + std::string(http::obsolete_reason(static_cast<http::status>(statut)));
     ecrireReponse(flux, r, false, 11);
+}
+
+// A body over the route's limit, refused before it is read whole: the route's own error answer when it
+// has one, else status 413. The rest of the body is dropped so that the client reads the answer; the
+// connection is closed afterwards.
+void refuserTropGros(FluxDelai& flux, const Route* route, unsigned version) {
+    if (!route || route->erreurTropGros.empty()) {
+        ecrireErreurProtocole(flux, 413);
+    } else {
+        Reponse r;
+        envoyerJSON(r, {{"erreur", route->erreurTropGros}});
+        ecrireReponse(flux, r, false, version);
+    }
+    flux.ecarterReste(DELAI_ECARTER);
 }
 
 bool finDeConnexion(const beast::error_code& ec) {
@@ -273,6 +306,8 @@ void servirConnexion(std::shared_ptr<Serveur::Etat> etat, int descripteur) {
                 break;
             }
             const auto& entete = analyseurEntete.get();
+            // Read now: the header's parser is handed on to the body's reader below.
+            const unsigned version = entete.version();
             Requete requete = requeteDepuis(entete);
             const Route* route = etat->table->trouver(requete.chemin);
             Reponse reponse;
@@ -281,7 +316,7 @@ void servirConnexion(std::shared_ptr<Serveur::Etat> etat, int descripteur) {
                 const std::size_t limite = route ? route->limiteCorps : LIMITE_CORPS_DEFAUT;
                 auto longueur = analyseurEntete.content_length();
                 if (longueur && *longueur > limite) {
-                    ecrireErreurProtocole(flux, 413);
+                    refuserTropGros(flux, route, version);
                     break;
                 }
                 if (beast::iequals(entete[http::field::expect], "100-continue")) {
@@ -289,12 +324,11 @@ void servirConnexion(std::shared_ptr<Serveur::Etat> etat, int descripteur) {
                     http::write(flux, continuer, ec);
                 }
                 if (route && route->gestionnaireFlux) {
-                    const unsigned version = entete.version();
                     LecteurConnexion corps(flux, tampon, std::move(analyseurEntete), limite);
                     executer(route, requete, corps, reponse);
                     corps.viderReste();
                     if (corps.erreur()) {
-                        if (corps.erreur() == http::error::body_limit) ecrireErreurProtocole(flux, 413);
+                        if (corps.erreur() == http::error::body_limit) refuserTropGros(flux, route, version);
                         else if (!finDeConnexion(corps.erreur())) ecrireErreurProtocole(flux, 400);
                         break;
                     }
@@ -305,7 +339,7 @@ void servirConnexion(std::shared_ptr<Serveur::Etat> etat, int descripteur) {
                 analyseur.body_limit(limite);
                 http::read(flux, tampon, analyseur, ec);
                 if (ec) {
-                    if (ec == http::error::body_limit) ecrireErreurProtocole(flux, 413);
+                    if (ec == http::error::body_limit) refuserTropGros(flux, route, version);
                     else if (!finDeConnexion(ec)) ecrireErreurProtocole(flux, 400);
                     break;
                 }
@@ -315,7 +349,7 @@ void servirConnexion(std::shared_ptr<Serveur::Etat> etat, int descripteur) {
                 // Refused before its body was read: the connection cannot be reused.
                 garder = false;
             }
-            ecrireReponse(flux, reponse, garder, entete.version());
+            ecrireReponse(flux, reponse, garder, version);
         }
         beast::error_code ignore;
         socket.shutdown(tcp::socket::shutdown_both, ignore);

@@ -67,6 +67,12 @@ protected:
             envoyerJSON(r, {{"corps", lu}});
         };
         table_.ajouter(std::move(flux));
+        Route document{"/api/document", [this](const Requete&, Reponse& r) {
+            ++appels_;
+            envoyerJSON(r, true);
+        }, Acces::Garde, 1024};
+        document.erreurTropGros = "document trop gros";
+        table_.ajouter(std::move(document));
         table_.ajouter("/", [](const Requete&, Reponse& r) { envoyerIntrouvable(r); });
         std::string erreur;
         serveur_ = Serveur::ecouter(0, erreur);
@@ -120,6 +126,25 @@ TEST_F(ServeurBouclage, RequetesMalformeesRefuseesSansAppelerLeGestionnaire) {
     };
     for (const Cas& c : cas) EXPECT_EQ(ligneStatut(echanger(garde_.port, c.envoi)), c.statut) << c.envoi.substr(0, 120);
     EXPECT_EQ(appels_, 0);
+}
+
+TEST_F(ServeurBouclage, CorpsTropGrosRefuseAvecLErreurDeLaRoute) {
+    // Announced or found while reading, a body over the limit gets the route's JSON error, status 200.
+    const std::string hote = "Host: 127.0.0.1:" + std::to_string(garde_.port) + "\r\nX-Jeton: " + garde_.jeton + "\r\n";
+    const std::string envois[] = {
+        "POST /api/document HTTP/1.1\r\n" + hote + "Content-Length: 314572801\r\n\r\n" + std::string(100, 'x'),
+        "POST /api/document HTTP/1.1\r\n" + hote + "Transfer-Encoding: chunked\r\n\r\n800\r\n" + std::string(2048, 'x') +
+            "\r\n0\r\n\r\n",
+    };
+    for (const std::string& envoi : envois) {
+        const std::string r = echanger(garde_.port, envoi);
+        EXPECT_EQ(ligneStatut(r), "HTTP/1.1 200 OK") << envoi.substr(0, 80);
+        EXPECT_NE(r.find("Content-Type: application/json"), std::string::npos);
+        EXPECT_NE(r.find("\r\n\r\n{\"erreur\":\"document trop gros\"}\n"), std::string::npos) << r;
+    }
+    EXPECT_EQ(appels_, 0);
+    EXPECT_EQ(ligneStatut(echanger(garde_.port, requete("POST", "/api/document", std::string(1024, 'x')))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(appels_, 1);
 }
 
 TEST_F(ServeurBouclage, RefusAvantLectureDuCorps) {

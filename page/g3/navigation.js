@@ -15,6 +15,36 @@
   const OPPOSES = { X: { yaw: -Math.PI / 2, pitch: 0.05 }, Z: { yaw: Math.PI, pitch: 0.05 } };
   const TITRE_AXES = 'Axes X (rouge), Y (vert, vertical), Z (bleu). Cliquez sur un axe pour regarder dans sa direction.';
   const COTE_MIN_PX = 18;
+  const SVG = 'http://www.w3.org/2000/svg';
+
+  /**
+   * Pictograms drawn as vector paths on a 12 × 12 grid, so that they show whatever fonts the machine has
+   * (the full-width plus and minus and the square-corners sign are missing from common fonts).
+   */
+  const PICTOS = {
+    '＋': { titre: 'Zoom avant', d: 'M6 1.5V10.5M1.5 6H10.5' },
+    '－': { titre: 'Zoom arrière', d: 'M1.5 6H10.5' },
+    '⛶': { titre: 'Agrandir la vue', d: 'M1.5 4.5V1.5H4.5M7.5 1.5H10.5V4.5M10.5 7.5V10.5H7.5M4.5 10.5H1.5V7.5' },
+  };
+
+  /** The pictogram of a button as an inline SVG, or null for a label shown as text. */
+  function picto(texte) {
+    const p = PICTOS[texte];
+    if (!p) return null;
+    const svg = document.createElementNS(SVG, 'svg');
+    svg.setAttribute('viewBox', '0 0 12 12');
+    svg.setAttribute('width', '12');
+    svg.setAttribute('height', '12');
+    svg.setAttribute('aria-hidden', 'true');
+    const trait = document.createElementNS(SVG, 'path');
+    trait.setAttribute('d', p.d);
+    trait.setAttribute('fill', 'none');
+    trait.setAttribute('stroke', 'currentColor');
+    trait.setAttribute('stroke-width', '1.6');
+    trait.setAttribute('stroke-linecap', 'square');
+    svg.appendChild(trait);
+    return svg;
+  }
 
   /** Screen position of an axis end in the 96 × 96 gizmo (x right, y down) with its depth. */
   function bout(cam, v) {
@@ -104,7 +134,12 @@
     const ajouter = (parent, texte, f) => {
       const b = document.createElement('button');
       b.type = 'button';
-      b.textContent = texte;
+      const svg = picto(texte);
+      if (svg) {
+        b.appendChild(svg);
+        b.setAttribute('aria-label', texte);
+        b.title = PICTOS[texte].titre;
+      } else b.textContent = texte;
       b.addEventListener('click', f);
       parent.appendChild(b);
     };

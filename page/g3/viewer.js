@@ -503,7 +503,10 @@
       gl.enable(gl.DEPTH_TEST);
       gl.disable(gl.CULL_FACE);
       gl.enable(gl.BLEND);
-      gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);
+      // Colour blends by the source's alpha; the canvas's own alpha composes as "over" (premultiplied
+      // output), so a transparent object over an opaque one leaves the pixel opaque and darkens it
+      // instead of letting the page's background show through.
+      gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
       gl.depthMask(true);
 
       const m = this.matrix();

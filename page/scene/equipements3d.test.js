@@ -15,7 +15,7 @@ const vm = require('node:vm');
 const charger = (fichier) => vm.runInThisContext(fs.readFileSync(fichier, 'utf8'), { filename: fichier });
 for (const nom of ['math.js', 'maillage.js']) charger(path.join(__dirname, '..', 'g3', nom));
 charger(path.join(__dirname, '..', 'shell', 'format.js'));
-for (const nom of ['batiment3d.js', 'obstacles3d.js', 'panneaux3d.js', 'equipements3d.js']) charger(path.join(__dirname, nom));
+for (const nom of ['batiment3d.js', 'obstacles3d.js', 'panneaux3d.js', 'equipements3d.js', 'lampadaires3d.js']) charger(path.join(__dirname, nom));
 const { V } = globalThis.G3;
 const Q3 = globalThis.TSEquipements3D;
 

@@ -6,16 +6,21 @@
  * panels with their frames and structure, the string colours, the shading overlay, the obstacles, the
  * ground shadows (when the viewer has no GPU shadows), the sun, and the equipment with its cables and the
  * earth electrode (`priseDeTerre`; `geoTerre` gives the electrode's layout to the report's earthing view).
+ * A street-lighting project is a street instead (`rue`): the road and its poles with their luminaires,
+ * battery boxes and panels, with the obstacles and the sun.
  *
  * options: `soleil` {alt, az, v (unit vector towards the sun)}, `ombres` (panel id → shaded or lost
  * fraction 0–1), `mode` ("normal", "chaines", "pertes"), `panneauChoisi` (id of a panel to highlight).
  */
 globalThis.TSScene = (() => {
   const { V, MB } = G3;
-  const B3 = TSBatiment3D, O3 = TSObstacles3D, P3 = TSPanneaux3D, Q3 = TSEquipements3D;
+  const B3 = TSBatiment3D, O3 = TSObstacles3D, P3 = TSPanneaux3D, Q3 = TSEquipements3D, L3 = TSLampadaires3D;
 
   const POSES_AU_SOL = new Set(['sol', 'carport', 'poteau', 'suiveur']);
   const SOLEIL = '#f1e3b5';
+
+  /** A number in the French format, with one decimal only when it has a fraction. */
+  const nf = (v) => TSFormat.nf(v, Number.isInteger(Math.round(v * 10) / 10) ? 0 : 1);
 
   const appel = (nom, args) => TSCore.appel(`TSScene.${nom}`, args);
 
@@ -31,8 +36,18 @@ globalThis.TSScene = (() => {
   /** Whether the array stands on the ground (so the building shades it). */
   const auSol = (P) => POSES_AU_SOL.has(P.champ && P.champ.pose) || (P.batiment && P.batiment.toit) === 'sol';
 
+  /** Whether the project is a street of street lights (no building, no panel field). */
+  const estRue = (P) => Boolean(P) && P.systeme === 'lampadaire';
+
+  /** The street of a street-lighting project: its poles, their panels tilted at the recommended tilt. */
+  function rue(P, R) {
+    const o = globalThis.TSCalc && TSCalc.optimum(Number(P.site && P.site.lat) || 0);
+    return L3.disposition(P, R, o && o.incl);
+  }
+
   /** The layout of the results, else the engine's for the panel count of the strings (or of the proposal, or the manual one). */
   function layoutDe(P, R) {
+    if (estRue(P)) return null;
     const c = R && R.calepinage;
     if (c && Array.isArray(c.panneaux)) return c;
     const voulu = (R && R.chaines && R.chaines.nPan) || (R && R.prop && R.prop.nPan) || Number(P.champ && P.champ.n) || 0;
@@ -56,10 +71,14 @@ globalThis.TSScene = (() => {
     return ext;
   }
 
+  function ajouterSol(vw, P, ext) {
+    const site = (globalThis.TSData && TSData.SITES && TSData.SITES[P.site && P.site.modele]) || {};
+    vw.add(B3.sol(ext, site.sol || '#9a9a8a'), { kind: 'sol', noShadow: true, noCast: true, pickable: false, noFit: true, noEdges: true });
+  }
+
   function ajouterSite(vw, P, panneaux) {
     const b = B3.dimensions(P.batiment);
-    const site = (globalThis.TSData && TSData.SITES && TSData.SITES[P.site && P.site.modele]) || {};
-    vw.add(B3.sol(etendue(panneaux, b), site.sol || '#9a9a8a'), { kind: 'sol', noShadow: true, noCast: true, pickable: false, noFit: true, noEdges: true });
+    ajouterSol(vw, P, etendue(panneaux, b));
     if (b.toit === 'sol') {
       const t = B3.terrain(b.L, b.l);
       vw.add(t.gravier, { kind: 'terrain', noCast: true, pickable: false, noEdges: true });
@@ -90,13 +109,14 @@ globalThis.TSScene = (() => {
     }
     if (o.ombres) {
       const voile = P3.voileOmbres(panneaux, o.ombres, o.mode);
-      if (voile.n) vw.add(voile, { kind: 'ombrage', unlit: true, alpha: 0.55, pickable: false, noEdges: true, noCast: true, noShadow: true });
+      // Not `noShadow`: an unlit object with that flag counts as sky and is left out of the "cao" style.
+      if (voile.n) vw.add(voile, { kind: 'ombrage', unlit: true, alpha: 0.55, pickable: false, noEdges: true, noCast: true });
     }
     const choisi = panneaux.find((p) => p.id === o.panneauChoisi);
     if (choisi) {
       const [a, b, c, d] = choisi.pts.map((q) => V.add(q, V.mul(choisi.n, 0.015)));
       vw.add(new MB().quad(a, b, c, d, '#ffb800').edge(a, b).edge(b, c).edge(c, d).edge(d, a),
-        { kind: 'panneau-choisi', unlit: true, alpha: 0.6, pickable: false, noCast: true, noShadow: true });
+        { kind: 'panneau-choisi', unlit: true, alpha: 0.6, pickable: false, noCast: true });
     }
   }
 
@@ -109,9 +129,25 @@ globalThis.TSScene = (() => {
     });
   }
 
+  /** The road and its poles, each pole's parts pickable with their tooltips. */
+  function ajouterRue(vw, P, d) {
+    ajouterSol(vw, P, Math.max(60, d.demiLongueur + 25));
+    const m = L3.maillages(d);
+    vw.add(m.route, { kind: 'route', noCast: true, pickable: false, noEdges: true });
+    const tex = P3.texPanneau({ id: 'lampadaire', L: 1000, l: 1000, cel: 36 });
+    const batterie = `Batterie ${nf(d.u)} V${d.ah > 0 ? ` ${nf(d.ah)} Ah` : ''}`;
+    const panneau = `Panneau ${nf(d.wc)} Wc, incliné à ${nf(d.incl)}°`;
+    m.poteaux.forEach((p, i) => {
+      vw.add(p.structure, { kind: 'lampadaire', ref: i, tip: `Lampadaire ${i + 1} : mât ${nf(d.H)} m, lampe ${nf(d.w)} W` });
+      vw.add(p.batterie, { kind: 'lampadaire-batterie', ref: i, tip: batterie });
+      vw.add(p.panneau, { kind: 'lampadaire-panneau', ref: i, tip: panneau, texture: tex });
+    });
+    vw.add(m.lumieres, { kind: 'lampadaire-lumiere', unlit: true, pickable: false, noCast: true, noEdges: true });
+  }
+
   /** Shadows projected on the ground, drawn only when the viewer makes no GPU shadows. */
   function ajouterOmbresAuSol(vw, P, soleil) {
-    const volumes = obstacles(P, true);
+    const volumes = obstacles(P, !estRue(P));
     if (!Array.isArray(volumes)) return;
     const mb = new MB();
     for (const poly of O3.ombresAuSol(volumes, soleil.v)) mb.poly(poly, 0.02, '#000000');
@@ -157,7 +193,8 @@ globalThis.TSScene = (() => {
     const panneaux = layout ? layout.panneaux : [];
     const soleil = o.soleil && Array.isArray(o.soleil.v) ? o.soleil : null;
     vw.sun = soleil && soleil.alt > 1 ? V.norm(soleil.v) : null;
-    ajouterSite(vw, P, panneaux);
+    if (estRue(P)) ajouterRue(vw, P, rue(P, R));
+    else ajouterSite(vw, P, panneaux);
     if (panneaux.length) ajouterPanneaux(vw, P, R, layout, o);
     ajouterObstacles(vw, P);
     if (soleil && soleil.alt > 2 && !ombresGpu(vw)) ajouterOmbresAuSol(vw, P, soleil);
@@ -165,7 +202,7 @@ globalThis.TSScene = (() => {
       const s = new MB().sphere(V.mul(V.norm(soleil.v), 55), 1.2, SOLEIL, 12);
       vw.add(s, { kind: 'soleil', unlit: true, noShadow: true, noCast: true, noExport: true, pickable: false, noFit: true, noEdges: true });
     }
-    ajouterEquipements(vw, P, R, panneaux);
+    if (!estRue(P)) ajouterEquipements(vw, P, R, panneaux);
     vw.layout = layout;
     return vw;
   }
@@ -178,6 +215,6 @@ globalThis.TSScene = (() => {
 
   return {
     calepinage, faces, obstacles, emplacements, construire, texPanneau: P3.texPanneau, layoutDe, panneauTouche, auSol,
-    priseDeTerre, geoTerre,
+    priseDeTerre, geoTerre, estRue, rue,
   };
 })();

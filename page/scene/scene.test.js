@@ -1,7 +1,8 @@
 'use strict';
 /**
  * The scene's mesh builders, run in Node: building and roof shapes, obstacle shapes and sizes, ground
- * shadow outlines, panel structure, string colouring and shading overlay colours.
+ * shadow outlines, panel structure, string colouring, shading overlay colours, and the street of a
+ * street-lighting project.
  */
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -11,9 +12,9 @@ const vm = require('node:vm');
 
 const charger = (fichier) => vm.runInThisContext(fs.readFileSync(fichier, 'utf8'), { filename: fichier });
 for (const nom of ['math.js', 'maillage.js']) charger(path.join(__dirname, '..', 'g3', nom));
-for (const nom of ['batiment3d.js', 'obstacles3d.js', 'panneaux3d.js']) charger(path.join(__dirname, nom));
+for (const nom of ['batiment3d.js', 'obstacles3d.js', 'panneaux3d.js', 'lampadaires3d.js']) charger(path.join(__dirname, nom));
 const { V } = globalThis.G3;
-const { TSBatiment3D: B3, TSObstacles3D: O3, TSPanneaux3D: P3 } = globalThis;
+const { TSBatiment3D: B3, TSObstacles3D: O3, TSPanneaux3D: P3, TSLampadaires3D: L3 } = globalThis;
 
 /** Bounding box of a builder's positions. */
 function boite(mb) {
@@ -176,4 +177,44 @@ test('panel cells: half-cut from 100 cells, else six per row; count from the len
     [{ L: 1500 }, { demi: false, rangees: 12, colonnes: 6 }],
   ];
   for (const [pan, attendu] of cas) assert.deepEqual(P3.disposition(pan), attendu, JSON.stringify(pan));
+});
+
+test('street lights: poles along the road, each with its lamp, battery box and panel tilted towards the equator', () => {
+  const lamp = { w: 40, wc: 450, ah: 150, u: 12.8 };
+  const cas = [
+    // latitude, count asked, poles drawn, side of the equator (+Z is south)
+    [6, 10, 10, 1],
+    [-12, 45, 30, -1],
+    [0, 1, 1, 1],
+  ];
+  for (const [lat, nb, n, s] of cas) {
+    const P = { site: { lat }, lampadaire: { nb, hauteur: 8, ecart: 20 } };
+    const d = L3.disposition(P, { lamp }, 15);
+    assert.equal(d.poteaux.length, n, `${nb} asked`);
+    d.poteaux.forEach((p, i) => proche(p[0], (i - (n - 1) / 2) * 20));
+    const m = L3.maillages(d);
+    assert.equal(m.poteaux.length, n);
+    assert.equal(m.lumieres.n, n * 36, 'one light face per pole');
+    const p0 = d.poteaux[0];
+    const mat = boite(m.poteaux[0].structure);
+    proche(mat.min[1], 0);
+    assert.ok(mat.max[1] >= 8 && mat.max[1] < 8.5, `pole top ${mat.max[1]}`);
+    const lumieres = boite(m.lumieres);
+    assert.ok(Math.abs(lumieres.min[2]) < 3 && Math.abs(lumieres.max[2]) < 3, 'the lamps light the road from above it');
+    assert.ok(lumieres.min[1] > 7.5, `lamps at ${lumieres.min[1]} m`);
+    const batterie = boite(m.poteaux[0].batterie);
+    assert.ok(batterie.min[1] > 1 && batterie.max[1] < 8, 'the battery box hangs on the pole');
+    // panel: side √(Wc ÷ 200) × 0.9 m, above the pole, its face tilted by 15° towards the equator
+    const { mb, n: normale } = L3.panneau(d, p0);
+    const cote = Math.sqrt(450 / 200) * 0.9;
+    const verre = mb.pos.slice(0, 18);
+    const [a, b, c] = [verre.slice(0, 3), verre.slice(3, 6), verre.slice(6, 9)];
+    proche(V.len(V.sub(b, a)), cote);
+    proche(V.len(V.sub(c, b)), cote);
+    assert.ok(Math.min(a[1], b[1], c[1]) > 8, 'above the pole');
+    proche(normale[1], Math.cos((15 * Math.PI) / 180));
+    proche(normale[2], s * Math.sin((15 * Math.PI) / 180));
+    const nFace = V.norm(V.cross(V.sub(b, a), V.sub(c, a)));
+    proche(V.dot(nFace, normale), 1);
+  }
 });

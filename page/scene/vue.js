@@ -5,7 +5,8 @@
  * navigation widget and tooltip, and a status line. The viewer is created after each render (with the
  * tab's saved camera) and destroyed by the next one, which releases its WebGL context. Hovering shows the
  * tooltip; an obstacle is dragged on the ground and the project recalculated on release; clicking selects
- * an obstacle or a panel. The hour slider and the animation redraw the scene only.
+ * an obstacle or a panel. The hour slider and the animation redraw the scene only. With the host, the
+ * viewers' PNG and JPG snapshots are saved through its save dialog (`G3.sauverImage`).
  */
 globalThis.TSVue3D = (() => {
   const { S, ACT, VUES, APRES, h, nf } = TSApp;
@@ -28,7 +29,8 @@ globalThis.TSVue3D = (() => {
 .g3-nav{position:absolute;right:8px;top:8px;display:flex;flex-direction:column;align-items:flex-end;gap:4px}
 .g3-pave{display:grid;grid-template-columns:repeat(3,26px);gap:2px}
 .g3-vues{display:flex;gap:2px;flex-wrap:wrap;justify-content:flex-end;max-width:220px}
-.g3-nav button{font-size:12px;padding:2px 5px;border:1px solid #b8c0ca;background:#fffc;border-radius:4px;cursor:pointer}
+.g3-nav button{font-size:12px;padding:2px 5px;border:1px solid #b8c0ca;background:#fffc;border-radius:4px;cursor:pointer;color:#1f2937}
+.g3-nav button>svg{display:block;margin:auto}
 .infobulle3d{position:absolute;pointer-events:none;background:#1f2937e6;color:#fff;font-size:12px;padding:3px 7px;border-radius:4px;white-space:nowrap}
 .barre3d{display:flex;flex-wrap:wrap;gap:8px;align-items:center;margin-bottom:8px}
 .etat3d{min-height:1.3em;margin:6px 0 0;font-size:13px}`;
@@ -191,10 +193,20 @@ ${modes}
 
   // ---- camera -----------------------------------------------------------------------------------------
 
-  /** Default camera: the building and all panels in view, looking at the equator-facing side. */
-  function cameraDefaut(P, layout) {
+  /** What the default camera frames: the building, or on a street the middle poles, one spacing wide. */
+  function boiteCadree(P) {
+    if (TSScene.estRue(P)) {
+      const d = TSScene.rue(P, S.R);
+      const x = Math.max(5, d.ecart / 2), z = d.poteaux[0][2];
+      return { min: [-x, 0, Math.min(-3, z)], max: [x, d.H + 1, Math.max(3, z)] };
+    }
     const b = TSBatiment3D.dimensions(P.batiment);
-    const min = [-b.L / 2, 0, -b.l / 2], max = [b.L / 2, TSBatiment3D.hauteurFaitage(P.batiment), b.l / 2];
+    return { min: [-b.L / 2, 0, -b.l / 2], max: [b.L / 2, TSBatiment3D.hauteurFaitage(P.batiment), b.l / 2] };
+  }
+
+  /** Default camera: the building (or the street) and all panels in view, looking at the equator-facing side. */
+  function cameraDefaut(P, layout) {
+    const { min, max } = boiteCadree(P);
     for (const p of (layout && layout.panneaux) || []) {
       for (const q of p.pts) for (let k = 0; k < 3; k++) {
         min[k] = Math.min(min[k], q[k]);
@@ -343,6 +355,19 @@ ${modes}
       appliquerStyle(style);
     },
   });
+
+  // ---- snapshots --------------------------------------------------------------------------------------
+
+  /** Saves a snapshot of a 3D view (data URL) through the host's save dialog and says where it went. */
+  function sauverImage(nom, url) {
+    const type = url.startsWith('data:image/jpeg') ? 'jpg' : 'png';
+    const r = TSApp.NAT.enregistrerSous(nom, url.slice(url.indexOf(',') + 1), type, true);
+    if (r && r.chemin) TSApp.toast(`${r.chemin.split(/[\\/]/).pop()} enregistré.`);
+    else if (r && r.erreur) TSApp.toast(`Enregistrement impossible : ${r.erreur}`);
+  }
+
+  // Without the host the viewer offers its snapshots as downloads.
+  if (TSApp.NAT) G3.sauverImage = sauverImage;
 
   globalThis.TS3D_STYLE = styleCourant();
   globalThis.TS3D_SANS_OMBRES = globalThis.TS3D_STYLE !== 'reel';
