@@ -9,6 +9,7 @@
 #include "meteo/calendrier.h"
 #include "meteo/tableaux.h"
 #include "soleil/angles.h"
+#include "soleil/ephemeride.h"
 
 namespace tessaro::production {
 
@@ -25,13 +26,16 @@ struct Soleils {
 int jourDe(const SerieMeteo& s, double t) { return static_cast<int>(std::floor((t - s.t0) / 86400)) + 1; }
 double instant(const SerieMeteo& s, int h) { return s.t0 + 3600.0 * h + s.mid; }
 
+// The slow terms of the sun come from the year's ephemeris (interpolated between midnights, shared
+// by the sites of a run); the hour angle and the topocentric steps are exact at each hour.
 void calculerSoleils(const Entrees& e, Soleils& sol) {
   const SerieMeteo& s = *e.serie;
-  const soleil::Observateur lieu{e.systeme.lat, e.systeme.lon, e.systeme.alt};
+  const soleil::spa::Lieu lieu = soleil::spa::lieu(e.systeme.lat, e.systeme.lon, e.systeme.alt);
+  const soleil::Ephemeride& eph = soleil::ephemeride(instant(s, 0), instant(s, HEURES_AN - 1));
   sol.position.resize(HEURES_AN);
   for (int h = 0; h < HEURES_AN; ++h) {
     if (!(s.ghi[h] > 0)) continue;
-    sol.position[h] = soleil::position(instant(s, h), lieu, {1013.25, s.ta[h]});
+    sol.position[h] = eph.position(instant(s, h), lieu, {1013.25, s.ta[h]});
   }
 }
 
