@@ -68,7 +68,7 @@ void dimensionner(Horaire& h) {
 
 // One hour with light through every stage; its figures go into the accumulators.
 void heureDeJour(const Chaine& c, const Entrees& e, const soleil::PositionSoleil& position, int h, int m,
-                 double facteurDiffus, Production& p) {
+                 double facteurDiffus, Amorces& amorces, Production& p) {
   const SerieMeteo& s = *e.serie;
   const double ghi = s.ghi[h];
   const double ta = s.ta[h];
@@ -78,7 +78,7 @@ void heureDeJour(const Chaine& c, const Entrees& e, const soleil::PositionSoleil
   const Plan pl = plan(c, sky, c.albedo[m]);
   const Capteurs g = capteurs(c, sky, pl, c.albedo[m], c.salissure[m]);
   const double tc = tCellule(c, ta, pl.poa, s.ws[h]);
-  const Continu d = continu(c, g.gTot, tc, pl);
+  const Continu d = continu(c, g.gTot, tc, pl, amorces);
   const Entree in = entree(c, d);
   const Alternatif a = alternatif(c, in.puissance, ta);
   if (g.gTot > 0) p.evaluationsDiode += 2;
@@ -142,6 +142,7 @@ void boucleHoraire(const Chaine& c, const Entrees& e, const Soleils& sol, const 
   const SerieMeteo& s = *e.serie;
   p.taMin = std::numeric_limits<double>::infinity();
   p.tcMax = -std::numeric_limits<double>::infinity();
+  Amorces amorces;
   for (int m = 0; m < 12; ++m) {
     BilanMois& mois = p.mois[m];
     for (int h = meteo::premiereHeureDuMois(m); h < meteo::premiereHeureDuMois(m + 1); ++h) {
@@ -153,7 +154,7 @@ void boucleHoraire(const Chaine& c, const Entrees& e, const Soleils& sol, const 
       p.taMin = std::min(p.taMin, ta);
       p.horaire.ghi[h] = static_cast<float>(ghi);
       p.horaire.tc[h] = static_cast<float>(ta);
-      if (ghi > 0) heureDeJour(c, e, sol.position[h], h, m, facteurs[m], p);
+      if (ghi > 0) heureDeJour(c, e, sol.position[h], h, m, facteurs[m], amorces, p);
       consommationDeNuit(c, h, m, p);
     }
   }
