@@ -14,8 +14,10 @@ namespace {
 // Transmittance of the glass cover at the incidence θ [rad] (θ > 0).
 double transmittance(double theta, const VerreModule& verre) {
   const double thetaR = maths::asin(maths::sin(theta) / verre.n);
-  const double rs = maths::pow(maths::sin(thetaR - theta) / maths::sin(thetaR + theta), 2);
-  const double rp = maths::pow(maths::tan(thetaR - theta) / maths::tan(thetaR + theta), 2);
+  const double s = maths::sin(thetaR - theta) / maths::sin(thetaR + theta);
+  const double p = maths::tan(thetaR - theta) / maths::tan(thetaR + theta);
+  const double rs = s * s;
+  const double rp = p * p;
   return maths::exp(-verre.K * verre.L / maths::cos(thetaR)) * (1.0 - 0.5 * (rs + rp));
 }
 

@@ -43,13 +43,20 @@ class Diode {
     return (courantShunt_ - V) / somme_ - p_.a / p_.Rs * wExp(argument(V));
   }
 
-  // With w = W(e^L) and dL/dV = k: dw/dV = k·w/(1 + w), d²w/dV² = k²·w/(1 + w)³.
-  Courbe courbe(double V) const {
+  // With w = W(e^L) and dL/dV = k: dw/dV = k·w/(1 + w), d²w/dV² = k²·w/(1 + w)³. Near the previous
+  // voltage (|ΔL| < 0.1), the solution there moved along its slope starts the iteration: one step then
+  // usually suffices. Farther, the linear estimate can be far off: the usual start.
+  Courbe courbe(double V) {
     if (sansRs()) {
       const double diode = p_.I0 / p_.a * maths::exp(V / p_.a);
       return {courant(V), -diode - 1 / p_.Rsh, -diode / p_.a};
     }
-    const double w = wExp(argument(V));
+    const double L = argument(V);
+    const double dL = L - dernierL_;
+    const bool proche = dernierW_ > 0 && std::abs(dL) < 0.1;
+    const double w = wExp(L, proche ? dernierW_ + dernierW_ / (1 + dernierW_) * dL : 0);
+    dernierL_ = L;
+    dernierW_ = w;
     const double r = w / (1 + w);
     const double aSurRs = p_.a / p_.Rs;
     return {(courantShunt_ - V) / somme_ - aSurRs * w, -1 / somme_ - aSurRs * k_ * r,
@@ -61,6 +68,7 @@ class Diode {
   double argument(double V) const { return lnFacteur_ + k_ * (p_.Rs * (p_.IL + p_.I0) + V); }
 
   ParametresDiode p_;
+  double dernierL_ = 0, dernierW_ = 0;  // the last solution of courbe
   double somme_;
   double lnFacteur_;
   double courantShunt_;
@@ -228,7 +236,8 @@ ParametresDiode conditions(const ParametresReference& ref, double S, double Tc) 
   const double Eg = bandeInterdite * (1 + penteBandeInterdite * (Tc - 25));
   ParametresDiode p;
   p.IL = s * (ref.stc.IL + ref.aIsc * (Tc - 25));
-  p.I0 = ref.stc.I0 * maths::pow(T / tReference, 3) *
+  const double rapport = T / tReference;
+  p.I0 = ref.stc.I0 * (rapport * rapport * rapport) *
          maths::exp(bandeInterdite / (boltzmann * tReference) - Eg / (boltzmann * T));
   p.Rs = ref.stc.Rs;
   p.Rsh = s > 0 ? ref.stc.Rsh / s : 1e12;
@@ -236,13 +245,15 @@ ParametresDiode conditions(const ParametresReference& ref, double S, double Tc) 
   return p;
 }
 
-double wExp(double L) {
+double wExp(double L, double depart) {
   if (L < -20) {
     const double x = maths::exp(L);
     return x * (1 - x);
   }
   double w;
-  if (L > 1.5) {
+  if (depart > 0) {
+    w = depart;
+  } else if (L > 1.5) {
     w = L - maths::log(L);
   } else {
     const double x = maths::exp(L);
@@ -268,13 +279,13 @@ double voc(const ParametresDiode& p) {
   return std::max(0.0, p.Rsh * (p.IL + p.I0) - p.a * wExp(L));
 }
 
-PointFonctionnement mpp(const ParametresDiode& p) {
+PointFonctionnement mpp(const ParametresDiode& p, double depart) {
   if (!(p.IL > 0)) return {};
-  const Diode diode(p);
+  Diode diode(p);
   PointFonctionnement r;
   r.voc = voc(p);
   double bas = 0, haut = r.voc;
-  double v = 0.8 * r.voc;
+  double v = (depart > 0 && depart < 1 ? depart : 0.8) * r.voc;
   for (int pas = 0; pas < 60; ++pas) {
     const Diode::Courbe c = diode.courbe(v);
     const double pente = c.i + v * c.di;         // dP/dV, decreasing in V
@@ -287,7 +298,7 @@ PointFonctionnement mpp(const ParametresDiode& p) {
     if (ecart < 1e-6) break;  // quadratic convergence: the point is now within about 1e-12 V
   }
   r.v = v;
-  r.i = diode.courant(v);
+  r.i = diode.courbe(v).i;
   r.p = v * r.i;
   return r;
 }

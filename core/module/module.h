@@ -61,8 +61,8 @@ ParametresDiode conditions(const ParametresReference& ref, double S, double Tc);
 // evaluating e^L when it would overflow. Fourth-order Fritsch–Shafer–Crowley steps from L − ln L (L > 1.5)
 // or e^L/(1 + 0.8·e^L), until a step is below 1e-6·w (the error left is of the order of its fourth power);
 // below L = −20 the series e^L·(1 − e^L) is exact to the last bit (at L = −3 it would still be 1.7e-4 short,
-// a current error of about 1 mA).
-double wExp(double L);
+// a current error of about 1 mA). A positive `depart` replaces the first estimate (a nearby solution).
+double wExp(double L, double depart = 0);
 
 // Current at the module voltage V, explicit through the Lambert W function (Jain and Kapoor 2004, Solar
 // Energy Materials and Solar Cells 81, 269–277): with L = ln(Rs·I0·Rsh/(a·(Rs + Rsh))) + Rsh·(Rs·(IL +
@@ -79,9 +79,10 @@ double voc(const ParametresDiode& p);
 // Maximum power point: the root of dP/dV = I + V·dI/dV on [0, Voc]. I is concave and decreasing there, so
 // P is strictly concave and the root unique; Newton steps on the analytic derivatives of the explicit
 // current, kept inside a shrinking bisection bracket, reach it to about 1e-12 V in four or five current
-// evaluations (a golden-section search needs some thirty for 1e-4 V). Zero in the dark, without
-// evaluating the diode.
-PointFonctionnement mpp(const ParametresDiode& p);
+// evaluations (a golden-section search needs some thirty for 1e-4 V). The search starts at `depart`·Voc
+// (0.8 unless a fraction in (0, 1) is given, such as the previous hour's Vmp/Voc). Zero in the dark,
+// without evaluating the diode.
+PointFonctionnement mpp(const ParametresDiode& p, double depart = 0);
 
 // The datasheet values the fit reads.
 struct FicheModule {

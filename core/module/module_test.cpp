@@ -104,10 +104,13 @@ TEST(Module, MppContreSectionDoree) {
       }
     }
     const double v = (a + b) / 2;
-    const PointFonctionnement m = mpp(p);
-    EXPECT_NEAR(m.v, v, 1e-6) << "IL " << p.IL << " Rs " << p.Rs;
-    EXPECT_NEAR(m.p, v * courant(v, p), 1e-12 * m.p) << "IL " << p.IL << " Rs " << p.Rs;
-    EXPECT_NEAR(m.i, courant(m.v, p), 1e-12);
+    // From the default start and from starts anywhere in (0, Voc), as the previous hour's point gives.
+    for (const double depart : {0.0, 0.05, 0.5, 0.8, 0.97}) {
+      const PointFonctionnement m = mpp(p, depart);
+      EXPECT_NEAR(m.v, v, 1e-6) << "IL " << p.IL << " Rs " << p.Rs << " départ " << depart;
+      EXPECT_NEAR(m.p, v * courant(v, p), 1e-12 * m.p) << "IL " << p.IL << " Rs " << p.Rs << " départ " << depart;
+      EXPECT_NEAR(m.i, courant(m.v, p), 1e-12) << "départ " << depart;
+    }
   }
 }
 

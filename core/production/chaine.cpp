@@ -228,14 +228,21 @@ double tCellule(const Chaine& c, double ta, double poa, double vent) {
   return c.faiman ? module::tCelluleFaiman(air) : module::tCellulePvsyst(air, c.etaStc, c.u);
 }
 
-Continu continu(const Chaine& c, double gTot, double tc, const Plan& p) {
+namespace {
+double fractionDeVoc(const module::PointFonctionnement& m) { return m.voc > 0 ? m.v / m.voc : 0; }
+}  // namespace
+
+Continu continu(const Chaine& c, double gTot, double tc, const Plan& p, Amorces& amorces) {
   Continu d;
   d.eNom = c.pStc / 1000 * gTot / 1000;
   if (!(gTot > 0)) return d;
   const double kW = c.nPan / 1000.0;
-  d.p25 = module::mpp(module::conditions(c.ref, gTot, 25)).p * kW;
+  const module::PointFonctionnement a25 = module::mpp(module::conditions(c.ref, gTot, 25), amorces.a25);
+  amorces.a25 = fractionDeVoc(a25);
+  d.p25 = a25.p * kW;
   d.diode = module::conditions(c.ref, gTot, tc);
-  d.mpp = module::mpp(d.diode);
+  d.mpp = module::mpp(d.diode, amorces.aT);
+  amorces.aT = fractionDeVoc(d.mpp);
   d.pT = d.mpp.p * kW;
   d.pq = d.pT * c.kQ;
   d.pl = d.pq * c.kL;

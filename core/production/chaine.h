@@ -120,7 +120,13 @@ struct Continu {
   module::ParametresDiode diode;  // the module at the hour's irradiance and cell temperature
   module::PointFonctionnement mpp;
 };
-Continu continu(const Chaine& c, double gTot, double tc, const Plan& p);
+// The previous lit hour's maximum power points as fractions of their Voc: this hour's searches start
+// there (0: the default start).
+struct Amorces {
+  double a25 = 0;  // at 25 °C
+  double aT = 0;   // at the cell temperature
+};
+Continu continu(const Chaine& c, double gTot, double tc, const Plan& p, Amorces& amorces);
 
 struct Entree {
   double seuil = 0;    // lost below the start-up voltage [kW]

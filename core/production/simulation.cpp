@@ -9,6 +9,7 @@
 #include "meteo/calendrier.h"
 #include "meteo/tableaux.h"
 #include "soleil/angles.h"
+#include "soleil/ephemeride.h"
 
 namespace tessaro::production {
 
@@ -25,13 +26,16 @@ struct Soleils {
 int jourDe(const SerieMeteo& s, double t) { return static_cast<int>(std::floor((t - s.t0) / 86400)) + 1; }
 double instant(const SerieMeteo& s, int h) { return s.t0 + 3600.0 * h + s.mid; }
 
+// The slow terms of the sun come from the year's ephemeris (interpolated between midnights, shared
+// by the sites of a run); the hour angle and the topocentric steps are exact at each hour.
 void calculerSoleils(const Entrees& e, Soleils& sol) {
   const SerieMeteo& s = *e.serie;
-  const soleil::Observateur lieu{e.systeme.lat, e.systeme.lon, e.systeme.alt};
+  const soleil::spa::Lieu lieu = soleil::spa::lieu(e.systeme.lat, e.systeme.lon, e.systeme.alt);
+  const soleil::Ephemeride& eph = soleil::ephemeride(instant(s, 0), instant(s, HEURES_AN - 1));
   sol.position.resize(HEURES_AN);
   for (int h = 0; h < HEURES_AN; ++h) {
     if (!(s.ghi[h] > 0)) continue;
-    sol.position[h] = soleil::position(instant(s, h), lieu, {1013.25, s.ta[h]});
+    sol.position[h] = eph.position(instant(s, h), lieu, {1013.25, s.ta[h]});
   }
 }
 
@@ -64,7 +68,7 @@ void dimensionner(Horaire& h) {
 
 // One hour with light through every stage; its figures go into the accumulators.
 void heureDeJour(const Chaine& c, const Entrees& e, const soleil::PositionSoleil& position, int h, int m,
-                 double facteurDiffus, Production& p) {
+                 double facteurDiffus, Amorces& amorces, Production& p) {
   const SerieMeteo& s = *e.serie;
   const double ghi = s.ghi[h];
   const double ta = s.ta[h];
@@ -74,7 +78,7 @@ void heureDeJour(const Chaine& c, const Entrees& e, const soleil::PositionSoleil
   const Plan pl = plan(c, sky, c.albedo[m]);
   const Capteurs g = capteurs(c, sky, pl, c.albedo[m], c.salissure[m]);
   const double tc = tCellule(c, ta, pl.poa, s.ws[h]);
-  const Continu d = continu(c, g.gTot, tc, pl);
+  const Continu d = continu(c, g.gTot, tc, pl, amorces);
   const Entree in = entree(c, d);
   const Alternatif a = alternatif(c, in.puissance, ta);
   if (g.gTot > 0) p.evaluationsDiode += 2;
@@ -138,6 +142,7 @@ void boucleHoraire(const Chaine& c, const Entrees& e, const Soleils& sol, const 
   const SerieMeteo& s = *e.serie;
   p.taMin = std::numeric_limits<double>::infinity();
   p.tcMax = -std::numeric_limits<double>::infinity();
+  Amorces amorces;
   for (int m = 0; m < 12; ++m) {
     BilanMois& mois = p.mois[m];
     for (int h = meteo::premiereHeureDuMois(m); h < meteo::premiereHeureDuMois(m + 1); ++h) {
@@ -149,7 +154,7 @@ void boucleHoraire(const Chaine& c, const Entrees& e, const Soleils& sol, const 
       p.taMin = std::min(p.taMin, ta);
       p.horaire.ghi[h] = static_cast<float>(ghi);
       p.horaire.tc[h] = static_cast<float>(ta);
-      if (ghi > 0) heureDeJour(c, e, sol.position[h], h, m, facteurs[m], p);
+      if (ghi > 0) heureDeJour(c, e, sol.position[h], h, m, facteurs[m], amorces, p);
       consommationDeNuit(c, h, m, p);
     }
   }

@@ -13,32 +13,43 @@ namespace {
 constexpr double constanteSolaire = 1361.0;  // [W/m²]
 }  // namespace
 
-PositionSoleil position(double instant, const Observateur& lieu, const Atmosphere& air, double deltaT) {
+TermesLents termesLents(double instant, double deltaT) {
   const spa::TempsJuliens t = spa::tempsJuliens(instant, deltaT);
   const double L = spa::longitudeHeliocentrique(t.jme);
   const double B = spa::latitudeHeliocentrique(t.jme);
-  const double R = spa::rayonVecteur(t.jme);
-  const double theta = spa::longitudeGeocentrique(L);
-  const double beta = spa::latitudeGeocentrique(B);
+  TermesLents g;
+  g.R = spa::rayonVecteur(t.jme);
+  g.beta = spa::latitudeGeocentrique(B);
   const spa::Nutation nut = spa::nutation(t.jce);
-  const double epsilon = spa::obliquiteVraie(t.jme, nut.dEpsilon);
-  const double lambda = spa::longitudeApparente(theta, nut.dPsi, spa::aberration(R));
-  const double nu = spa::tempsSideralApparent(t, nut.dPsi, epsilon);
-  const spa::Equatoriales geo = spa::coordonneesGeocentriques(lambda, epsilon, beta);
+  g.epsilon = spa::obliquiteVraie(t.jme, nut.dEpsilon);
+  g.lambda = spa::longitudeApparente(spa::longitudeGeocentrique(L), nut.dPsi, spa::aberration(g.R));
+  g.dPsiCos = nut.dPsi * maths::cos(enRadians(g.epsilon));
+  return g;
+}
+
+PositionSoleil positionDepuis(const TermesLents& g, double instant, const spa::Lieu& lieu, const Atmosphere& air) {
+  // ΔT does not enter the sidereal time, which reads the Julian day and century of UT only.
+  const spa::TempsJuliens t = spa::tempsJuliens(instant, 0);
+  const double nu = spa::tempsSideralMoyen(t) + g.dPsiCos;
+  const spa::Equatoriales geo = spa::coordonneesGeocentriques(g.lambda, g.epsilon, g.beta);
   const double H = spa::angleHoraire(nu, lieu.lon, geo.alpha);
-  const spa::Topocentriques topo = spa::parallaxe(lieu.lat, lieu.alt, R, H, geo.delta);
-  const double e0 = spa::elevationSansRefraction(lieu.lat, topo);
+  const spa::Topocentriques topo = spa::parallaxe(lieu, g.R, H, geo.delta);
+  const double e0 = spa::elevationSansRefraction(lieu, topo);
   const double e = e0 + spa::refraction(e0, air.pres, air.temp);
 
   PositionSoleil p{};
   p.zenith = 90.0 - e0;
   p.zenithApp = 90.0 - e;
   p.elevation = e;
-  p.azimut = spa::azimut(lieu.lat, topo);
+  p.azimut = spa::azimut(lieu, topo);
   p.H = topo.H;
   p.decl = topo.delta;
-  p.R = R;
+  p.R = g.R;
   return p;
+}
+
+PositionSoleil position(double instant, const Observateur& lieu, const Atmosphere& air, double deltaT) {
+  return positionDepuis(termesLents(instant, deltaT), instant, spa::lieu(lieu.lat, lieu.lon, lieu.alt), air);
 }
 
 double masseAir(double z) {

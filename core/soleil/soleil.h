@@ -1,6 +1,8 @@
 #pragma once
 // Sun: precise position (NREL SPA), air mass and extraterrestrial irradiance.
 
+#include "soleil/spa.h"
+
 namespace tessaro::soleil {
 
 // Where the observer stands.
@@ -35,6 +37,21 @@ struct PositionSoleil {
 // uncertainty ±0.0003° from −2000 to 6000; the steps are in spa.h. Allocates nothing.
 PositionSoleil position(double instant, const Observateur& lieu, const Atmosphere& air = {},
                         double deltaT = deltaTParDefaut);
+
+// The same algorithm in its two halves. The slow terms depend on the time only and change by about a
+// degree a day (the Earth's heliocentric series, nutation, obliquity, aberration); the rest (sidereal
+// time, hour angle, equatorial coordinates, parallax, elevation, refraction, azimuth) is computed
+// from them for one observer and instant. `position` is positionDepuis(termesLents(…), …).
+struct TermesLents {
+  double lambda = 0;   // apparent sun longitude λ [°]
+  double beta = 0;     // geocentric latitude β [°]
+  double R = 1;        // Earth–Sun distance [AU]
+  double epsilon = 0;  // true obliquity of the ecliptic ε [°]
+  double dPsiCos = 0;  // nutation in right ascension Δψ·cos ε [°]
+};
+TermesLents termesLents(double instant, double deltaT);
+PositionSoleil positionDepuis(const TermesLents& lents, double instant, const spa::Lieu& lieu,
+                              const Atmosphere& air);
 
 // Relative optical air mass [-] for the zenith angle z [°].
 // Kasten, F. and Young, A. T. (1989), "Revised optical air mass tables and approximation formula",

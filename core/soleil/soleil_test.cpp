@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "essais/reference.h"
+#include "soleil/ephemeride.h"
 #include "soleil/spa.h"
 
 namespace tessaro::soleil {
@@ -32,8 +34,8 @@ TEST(Spa, ExempleDuRapportEtapeParEtape) {
   const double nu = spa::tempsSideralApparent(t, nut.dPsi, epsilon);
   const spa::Equatoriales geo = spa::coordonneesGeocentriques(lambda, epsilon, beta);
   const double H = spa::angleHoraire(nu, lon, geo.alpha);
-  const spa::Topocentriques topo = spa::parallaxe(lat, alt, R, H, geo.delta);
-  const double e0 = spa::elevationSansRefraction(lat, topo);
+  const spa::Topocentriques topo = spa::parallaxe(spa::lieu(lat, lon, alt), R, H, geo.delta);
+  const double e0 = spa::elevationSansRefraction(spa::lieu(lat, lon, alt), topo);
   const double de = spa::refraction(e0, 820, 11);
 
   struct Etape {
@@ -77,7 +79,7 @@ TEST(Spa, ExempleDuRapportEtapeParEtape) {
       {"e0", e0, 39.872046, 5e-7},
       {"Δe", de, 0.016332, 5e-7},
       {"e", e0 + de, 39.888378, 5e-7},
-      {"Φ", spa::azimut(lat, topo), 194.340241, 5e-7},
+      {"Φ", spa::azimut(spa::lieu(lat, lon, alt), topo), 194.340241, 5e-7},
   };
   for (const Etape& e : etapes) EXPECT_NEAR(e.calcule, e.publie, e.tolerance) << e.nom;
 
@@ -108,6 +110,60 @@ TEST(Position, ValeursDeReference) {
     EXPECT_NEAR(p.elevation, lire("elevation"), 1e-5) << quoi;
     EXPECT_NEAR(p.azimut, lire("azimut"), 1e-5) << quoi;
     EXPECT_NEAR(p.R, lire("R"), 1e-7) << quoi;
+  }
+}
+
+// The ephemeris (slow terms interpolated between midnights) against the full algorithm at every hour
+// (mid-hour) of whole years at places from the Arctic to the Antarctic, high and low, the sun overhead
+// in the tropics included: within 1e-5° on every angle (the interpolated terms are within about 3e-7°;
+// the azimuth, ill-conditioned with the sun near the zenith or the nadir, takes most of the margin:
+// 4e-6° at worst here), 5e-8 AU on the distance (the Moon's 29.5-day term; the reference test allows
+// 1e-7 AU, and 5e-8 AU moves the aberration and the parallax by less than 1e-9°).
+TEST(Ephemeride, AnneesEntieresAuPresDe1e5Degre) {
+  struct Site {
+    const char* nom;
+    Observateur lieu;
+  };
+  const Site sites[] = {{"Kinshasa", {-4.325, 15.322, 240}},   {"Quito", {-0.18, -78.47, 2850}},
+                        {"Assouan", {24.09, 32.9, 100}},       {"Lyon", {45.76, 4.84, 170}},
+                        {"Le Cap", {-33.92, 18.42, 10}},       {"Tromsø", {69.65, 18.96, 10}},
+                        {"McMurdo", {-77.85, 166.67, 20}},     {"Honolulu", {21.31, -157.86, 5}}};
+  const double annees[] = {1672531200, 1735689600};  // 1 January 2023 and 2025, 00:00 UTC
+  for (const double debut : annees) {
+    const double fin = debut + 8759 * 3600.0 + 1800;
+    const Ephemeride eph(debut + 1800, fin);
+    for (const Site& s : sites) {
+      const spa::Lieu lieu = spa::lieu(s.lieu.lat, s.lieu.lon, s.lieu.alt);
+      double ecart = 0;
+      for (int h = 0; h < 8760; ++h) {
+        const double t = debut + 3600.0 * h + 1800;
+        const Atmosphere air{1013.25, 20.0 + (h % 24)};
+        const PositionSoleil exacte = position(t, s.lieu, air);
+        const PositionSoleil p = eph.position(t, lieu, air);
+        double azimut = std::abs(p.azimut - exacte.azimut);
+        azimut = std::min(azimut, 360 - azimut);
+        for (const double e : {std::abs(p.zenith - exacte.zenith), std::abs(p.zenithApp - exacte.zenithApp),
+                               std::abs(p.elevation - exacte.elevation), azimut, std::abs(p.H - exacte.H),
+                               std::abs(p.decl - exacte.decl)}) {
+          ecart = std::max(ecart, e);
+        }
+        ASSERT_NEAR(p.R, exacte.R, 5e-8) << s.nom << " heure " << h;
+      }
+      EXPECT_LT(ecart, 1e-5) << s.nom << " " << debut;
+    }
+  }
+}
+
+// Outside its span the ephemeris computes the full terms: the same bits as the full algorithm.
+TEST(Ephemeride, HorsDeSaPeriodeLAlgorithmeComplet) {
+  const Ephemeride eph(1672531200, 1672531200 + 86400 * 10);
+  const Observateur kinshasa{-4.325, 15.322, 240};
+  const spa::Lieu lieu = spa::lieu(kinshasa.lat, kinshasa.lon, kinshasa.alt);
+  for (const double t : {1672531200.0 - 86400 * 3, 1672531200.0 + 86400 * 20}) {
+    const PositionSoleil a = eph.position(t, lieu);
+    const PositionSoleil b = position(t, kinshasa);
+    EXPECT_EQ(a.zenithApp, b.zenithApp);
+    EXPECT_EQ(a.azimut, b.azimut);
   }
 }
 

@@ -106,8 +106,9 @@ Equatoriales coordonneesGeocentriques(double lambda, double epsilon, double beta
   const double l = enRadians(lambda);
   const double e = enRadians(epsilon);
   const double b = enRadians(beta);
-  const double alpha = maths::atan2(maths::sin(l) * maths::cos(e) - maths::tan(b) * maths::sin(e), maths::cos(l));
-  const double delta = maths::asin(maths::sin(b) * maths::cos(e) + maths::cos(b) * maths::sin(e) * maths::sin(l));
+  const double sinL = maths::sin(l), sinE = maths::sin(e), cosE = maths::cos(e);
+  const double alpha = maths::atan2(sinL * cosE - maths::tan(b) * sinE, maths::cos(l));
+  const double delta = maths::asin(maths::sin(b) * cosE + maths::cos(b) * sinE * sinL);
   return {reduire360(enDegres(alpha)), enDegres(delta)};
 }
 
@@ -115,27 +116,35 @@ double angleHoraire(double nu, double lon, double alpha) { return reduire360(nu 
 
 double parallaxeEquatoriale(double R) { return 8.794 / (3600.0 * R); }
 
-Topocentriques parallaxe(double lat, double alt, double R, double H, double delta) {
+Lieu lieu(double lat, double lon, double alt) {
   constexpr double aplatissement = 0.99664719;   // b/a of the Earth ellipsoid
   constexpr double rayonEquatorial = 6378140.0;  // [m]
-  const double xi = enRadians(parallaxeEquatoriale(R));
   const double phi = enRadians(lat);
   const double u = maths::atan(aplatissement * maths::tan(phi));
-  const double x = maths::cos(u) + alt / rayonEquatorial * maths::cos(phi);
-  const double y = aplatissement * maths::sin(u) + alt / rayonEquatorial * maths::sin(phi);
+  Lieu l;
+  l.lat = lat;
+  l.lon = lon;
+  l.sinPhi = maths::sin(phi);
+  l.cosPhi = maths::cos(phi);
+  l.x = maths::cos(u) + alt / rayonEquatorial * l.cosPhi;
+  l.y = aplatissement * maths::sin(u) + alt / rayonEquatorial * l.sinPhi;
+  return l;
+}
+
+Topocentriques parallaxe(const Lieu& lieu, double R, double H, double delta) {
+  const double sinXi = maths::sin(enRadians(parallaxeEquatoriale(R)));
   const double h = enRadians(H);
   const double d = enRadians(delta);
-  const double denominateur = maths::cos(d) - x * maths::sin(xi) * maths::cos(h);
-  const double dAlpha = maths::atan2(-x * maths::sin(xi) * maths::sin(h), denominateur);
-  const double deltaPrime = maths::atan2((maths::sin(d) - y * maths::sin(xi)) * maths::cos(dAlpha), denominateur);
+  const double denominateur = maths::cos(d) - lieu.x * sinXi * maths::cos(h);
+  const double dAlpha = maths::atan2(-lieu.x * sinXi * maths::sin(h), denominateur);
+  const double deltaPrime = maths::atan2((maths::sin(d) - lieu.y * sinXi) * maths::cos(dAlpha), denominateur);
   return {enDegres(dAlpha), enDegres(deltaPrime), H - enDegres(dAlpha)};
 }
 
-double elevationSansRefraction(double lat, const Topocentriques& topo) {
-  const double phi = enRadians(lat);
+double elevationSansRefraction(const Lieu& lieu, const Topocentriques& topo) {
   const double d = enRadians(topo.delta);
   return enDegres(
-      maths::asin(maths::sin(phi) * maths::sin(d) + maths::cos(phi) * maths::cos(d) * maths::cos(enRadians(topo.H))));
+      maths::asin(lieu.sinPhi * maths::sin(d) + lieu.cosPhi * maths::cos(d) * maths::cos(enRadians(topo.H))));
 }
 
 double refraction(double e0, double pres, double temp) {
@@ -145,11 +154,10 @@ double refraction(double e0, double pres, double temp) {
   return pres / 1010.0 * (283.0 / (273.0 + temp)) * 1.02 / (60.0 * maths::tan(enRadians(e0 + 10.3 / (e0 + 5.11))));
 }
 
-double azimut(double lat, const Topocentriques& topo) {
-  const double phi = enRadians(lat);
+double azimut(const Lieu& lieu, const Topocentriques& topo) {
   const double h = enRadians(topo.H);
-  const double gamma = maths::atan2(
-      maths::sin(h), maths::cos(h) * maths::sin(phi) - maths::tan(enRadians(topo.delta)) * maths::cos(phi));
+  const double gamma =
+      maths::atan2(maths::sin(h), maths::cos(h) * lieu.sinPhi - maths::tan(enRadians(topo.delta)) * lieu.cosPhi);
   return reduire360(enDegres(gamma) + 180.0);
 }
 

@@ -63,6 +63,16 @@ Equatoriales coordonneesGeocentriques(double lambda, double epsilon, double beta
 // Step 3.11: observer local hour angle H [°] (0–360), longitude east positive.
 double angleHoraire(double nu, double lon, double alpha);
 
+// Steps 3.11–3.12: the observer's terms, fixed for a place: the longitude, and the geocentric latitude
+// terms u, x = cos u + alt/a·cos φ and y = 0.99664719·sin u + alt/a·sin φ, with sin φ and cos φ.
+struct Lieu {
+  double lat = 0;  // φ [°]
+  double lon = 0;  // [°] east positive
+  double sinPhi = 0, cosPhi = 1;
+  double x = 1, y = 0;
+};
+Lieu lieu(double lat, double lon, double alt);
+
 // Step 3.12: equatorial horizontal parallax of the sun ξ [°] = 8.794″ / R; then the topocentric
 // right-ascension parallax Δα, declination δ′ and (3.13) hour angle H′ [°].
 struct Topocentriques {
@@ -71,10 +81,10 @@ struct Topocentriques {
   double H;      // H′ = H − Δα
 };
 double parallaxeEquatoriale(double R);
-Topocentriques parallaxe(double lat, double alt, double R, double H, double delta);
+Topocentriques parallaxe(const Lieu& lieu, double R, double H, double delta);
 
 // Step 3.14: topocentric elevation without refraction e0 [°].
-double elevationSansRefraction(double lat, const Topocentriques& topo);
+double elevationSansRefraction(const Lieu& lieu, const Topocentriques& topo);
 
 // Step 3.14: atmospheric refraction Δe [°] for the pressure [mbar] and temperature [°C];
 // applied only while the sun's upper limb can be above the horizon, e0 ≥ −(0.26667 + 0.5667)°
@@ -83,6 +93,6 @@ double refraction(double e0, double pres, double temp);
 
 // Step 3.15: topocentric azimuth measured from north, eastward [°] (0–360): the astronomers' azimuth Γ
 // (from south, westward) plus 180.
-double azimut(double lat, const Topocentriques& topo);
+double azimut(const Lieu& lieu, const Topocentriques& topo);
 
 }  // namespace tessaro::soleil::spa
