@@ -174,7 +174,9 @@ globalThis.TSSauver = (() => {
       if (!suivre) return;
     }
     if (!NAT) {
+      // A plain browser saves by downloading: the user holds the project's text, so it counts as written.
       TSApp.telecharger(`${nomParDefaut(doc)}.tsolar`, texteDe(doc), 'application/json');
+      noterEcrit();
       return;
     }
     const liste = dossierDeDepart();
