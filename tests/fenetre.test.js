@@ -179,6 +179,29 @@ describe('fenêtre du programme sous Xvfb', { skip: absent }, () => {
     }
   });
 
+  test('fenêtre Chromium : icône du programme, un second lancement la ramène au premier plan', async () => {
+    const prog = lancer({ TESSARO_SANS_WEBVIEW2: '1' });
+    try {
+      const id = await attendre(() => fenetres()[0], 30000, 'fenêtre Chromium');
+      // The program's icon at 48 × 48 and 16 × 16, whatever Chromium put there first.
+      const tailles = () => [...x('xprop', ['-id', id, '_NET_WM_ICON']).stdout.matchAll(/Icon \((\d+) x (\d+)\)/g)]
+        .map((m) => `${m[1]}x${m[2]}`).join(' ');
+      await attendre(() => tailles() === '48x48 16x16', 10000, 'icône du programme').catch((e) => {
+        throw new Error(`${e.message} : ${x('xprop', ['-id', id]).stdout.slice(0, 3000)}`);
+      });
+
+      x('xdotool', ['windowminimize', '--sync', id]);
+      assert.match(x('xprop', ['-id', id, '_NET_WM_STATE']).stdout, /HIDDEN/);
+      const second = A.lancerFenetre(affichage, { TESSARO_SANS_WEBVIEW2: '1' }, { maison: prog.maison });
+      assert.equal(await second.fin, 0, 'le second lancement se termine après avoir confié la main');
+      await attendre(() => !/HIDDEN/.test(x('xprop', ['-id', id, '_NET_WM_STATE']).stdout), 5000, 'fenêtre rétablie');
+      await attendre(() => x('xdotool', ['getactivewindow']).stdout.trim() === id, 5000, 'fenêtre active');
+      assert.equal(prog.processus.exitCode, null);
+    } finally {
+      await finir(prog);
+    }
+  });
+
   test('TESSARO_SANS_WEBVIEW2=1 : fenêtre Chromium, surveillance, fin après sa fermeture', async () => {
     // Ten times faster: 20 s after the page said it closed take 2 s, 180 s of silence take 18 s.
     const prog = lancer({ TESSARO_SANS_WEBVIEW2: '1', TESSARO_ACCELERATION_HORLOGE: '10' });
