@@ -141,6 +141,25 @@ describe('fenêtre du programme sous Xvfb', { skip: absent }, () => {
     }
   });
 
+  test('page trop lente (horloge accélérée) : le journal nomme la page, pas le moteur, et la fenêtre de secours prend le relais', async () => {
+    // Ten times faster: the page's 60 s take 6 s; the engine's 25 s stay real time.
+    const prog = lancer({ TESSARO_ACCELERATION_HORLOGE: '10' });
+    let web = 0;
+    try {
+      await attendre(() => textes(prog.maison).includes('moteur WebKitGTK créé'), 45000, 'moteur créé');
+      web = await attendre(() => descendant(prog.processus.pid, 'WebKitWebProces'), 10000, 'processus web');
+      process.kill(web, 'SIGSTOP');
+      await attendre(() => descendant(prog.processus.pid, 'chromium'), 30000, 'fenêtre de secours');
+      const journal = fs.readFileSync(path.join(P.dossierLocal(prog.maison), 'journal.txt'), 'utf8');
+      assert.match(journal, /page de l'application trop lente à se charger \(plus de 60s\), mode de secours/);
+      assert.doesNotMatch(journal, /moteur WebKitGTK trop lent/);
+      assert.ok(pagesAffichees(prog.maison) < 2, 'la page de l’application ne s’est pas affichée');
+    } finally {
+      try { process.kill(web, 'SIGCONT'); } catch { /* ended with its window */ }
+      await finir(prog);
+    }
+  });
+
   test('/api/quitter ferme la fenêtre en moins d’une seconde', async () => {
     const prog = lancer();
     await attendrePage(prog);
