@@ -443,6 +443,58 @@ describe('coquille de l’application', { skip: absent }, () => {
     await page.context().close();
   });
 
+  test('actions du shell : obstacles du type de site, boutons de la 3D, logo du dossier, heure de l’essai, CSV', async () => {
+    const page = await nouvellePage();
+    const toast = (texte) => page.locator('.toast', { hasText: texte }).first().waitFor();
+    await page.click('.entete [data-act="exemple"]');
+
+    // The site type gives the starting obstacles: the desert its far hill, the telecom site its mast.
+    await page.click('[data-tab="site"]');
+    for (const [modele, types] of [['desert', ['colline']], ['telecom', ['pylone', 'shelter', 'mur']]]) {
+      await saisir(page, 'site.modele', modele);
+      await page.click('[data-act="siteModele"]');
+      await toast(`${types.length} obstacle(s) posé(s) : ajustez-les dans « Toiture et champ 3D ».`);
+      assert.deepEqual(await page.evaluate(() => TSApp.S.p.obstacles.map((o) => [o.type, o.rot])), types.map((t) => [t, 0]));
+    }
+
+    // The 3D view's own buttons.
+    await page.click('[data-tab="champ"]');
+    await page.evaluate(() => { TSApp.S.sel3d = null; });
+    await page.click('.barre3d [data-act="placer332"]');
+    await toast("Cliquez d'abord sur un obstacle (dans la 3D ou dans la liste).");
+    await page.click('.obstacles [data-act="obsSel"][data-i="0"]');
+    await page.click('.barre3d [data-act="placer332"]');
+    await toast("Cliquez dans la 3D à l'endroit où placer l'obstacle.");
+    await page.evaluate(() => { TSApp.S.cams.champ = { target: [99, 0, 0], dist: 5, pitch: 0.1, yaw: 0, fov: 0.8, ortho: false }; });
+    await page.click('.barre3d [data-act="recentrer332"]');
+    await toast('Vue recentrée.');
+    assert.equal(await page.evaluate(() => 'champ' in TSApp.S.cams && TSApp.S.cams.champ.target[0] === 99), false);
+
+    // The dossier's logo: chosen from a file, shown, kept in the project, removed.
+    await page.click('[data-tab="dossier"]');
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64');
+    await page.locator('[data-act-ch="logo"]').setInputFiles({ name: 'logo.png', mimeType: 'image/png', buffer: png });
+    await page.locator('img.logo-dossier').waitFor();
+    assert.equal(await page.evaluate(() => TSApp.S.p.rapport.logo), `data:image/png;base64,${png.toString('base64')}`);
+    assert.match(await page.evaluate(() => TSRapport.generer({ S: TSApp.S }, {})), /<img class="logo" src="data:image\/png/);
+    await page.click('[data-act="logoSuppr"]');
+    await toast('Logo retiré du dossier.');
+    assert.equal(await page.evaluate(() => 'logo' in TSApp.S.p.rapport), false);
+    assert.equal(await page.locator('img.logo-dossier').count(), 0);
+
+    // The appliance test at a chosen hour.
+    await page.click('[data-tab="simulation"]');
+    await page.locator('[data-act-ch="heureSim"]').selectOption('15.5');
+    assert.equal(await page.evaluate(() => TSApp.S.heure), 15.5);
+    assert.equal(await page.locator('[data-act-ch="heureSim"]').inputValue(), '15.5');
+
+    // The CSV export is the bill of materials.
+    const [telechargement] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => TSApp.ACT.csv())]);
+    assert.match(telechargement.suggestedFilename(), /^Nomenclature_.*\.csv$/);
+    assert.equal(await page.locator('.toast', { hasText: "n'est pas encore disponible" }).count(), 0);
+    await page.context().close();
+  });
+
   test('une boîte déplacée garde sa place ; un double-clic la recentre', async () => {
     const page = await nouvellePage();
     const ouvrir = () => page.evaluate(() => { TBoite.alerte('Message', 'Titre déplacé'); });

@@ -141,6 +141,25 @@ describe('fenêtre du programme sous Xvfb', { skip: absent }, () => {
     }
   });
 
+  test('page trop lente (horloge accélérée) : le journal nomme la page, pas le moteur, et la fenêtre de secours prend le relais', async () => {
+    // Ten times faster: the page's 60 s take 6 s; the engine's 25 s stay real time.
+    const prog = lancer({ TESSARO_ACCELERATION_HORLOGE: '10' });
+    let web = 0;
+    try {
+      await attendre(() => textes(prog.maison).includes('moteur WebKitGTK créé'), 45000, 'moteur créé');
+      web = await attendre(() => descendant(prog.processus.pid, 'WebKitWebProces'), 10000, 'processus web');
+      process.kill(web, 'SIGSTOP');
+      await attendre(() => descendant(prog.processus.pid, 'chromium'), 30000, 'fenêtre de secours');
+      const journal = fs.readFileSync(path.join(P.dossierLocal(prog.maison), 'journal.txt'), 'utf8');
+      assert.match(journal, /page de l'application trop lente à se charger \(plus de 60s\), mode de secours/);
+      assert.doesNotMatch(journal, /moteur WebKitGTK trop lent/);
+      assert.ok(pagesAffichees(prog.maison) < 2, 'la page de l’application ne s’est pas affichée');
+    } finally {
+      try { process.kill(web, 'SIGCONT'); } catch { /* ended with its window */ }
+      await finir(prog);
+    }
+  });
+
   test('/api/quitter ferme la fenêtre en moins d’une seconde', async () => {
     const prog = lancer();
     await attendrePage(prog);
@@ -174,6 +193,29 @@ describe('fenêtre du programme sous Xvfb', { skip: absent }, () => {
       // "Oui": the start screen comes back, then the application page.
       await attendrePage(prog, 4);
       assert.equal(fenetres().length, 1);
+    } finally {
+      await finir(prog);
+    }
+  });
+
+  test('fenêtre Chromium : icône du programme, un second lancement la ramène au premier plan', async () => {
+    const prog = lancer({ TESSARO_SANS_WEBVIEW2: '1' });
+    try {
+      const id = await attendre(() => fenetres()[0], 30000, 'fenêtre Chromium');
+      // The program's icon at 48 × 48 and 16 × 16, whatever Chromium put there first.
+      const tailles = () => [...x('xprop', ['-id', id, '_NET_WM_ICON']).stdout.matchAll(/Icon \((\d+) x (\d+)\)/g)]
+        .map((m) => `${m[1]}x${m[2]}`).join(' ');
+      await attendre(() => tailles() === '48x48 16x16', 10000, 'icône du programme').catch((e) => {
+        throw new Error(`${e.message} : ${x('xprop', ['-id', id]).stdout.slice(0, 3000)}`);
+      });
+
+      x('xdotool', ['windowminimize', '--sync', id]);
+      assert.match(x('xprop', ['-id', id, '_NET_WM_STATE']).stdout, /HIDDEN/);
+      const second = A.lancerFenetre(affichage, { TESSARO_SANS_WEBVIEW2: '1' }, { maison: prog.maison });
+      assert.equal(await second.fin, 0, 'le second lancement se termine après avoir confié la main');
+      await attendre(() => !/HIDDEN/.test(x('xprop', ['-id', id, '_NET_WM_STATE']).stdout), 5000, 'fenêtre rétablie');
+      await attendre(() => x('xdotool', ['getactivewindow']).stdout.trim() === id, 5000, 'fenêtre active');
+      assert.equal(prog.processus.exitCode, null);
     } finally {
       await finir(prog);
     }

@@ -133,7 +133,10 @@ int lancerApplication(const std::string& fichierDemande) {
         return 1;
     }
     etat.port = serveur->port();
-    etat.premierPlan = fenetre::mettreAuPremierPlan;
+    etat.premierPlan = [] {
+        fenetre::mettreAuPremierPlan();
+        secours::mettreAuPremierPlan();
+    };
     etat.fichierInitial = fichier;
 
     auto& table = *new serveur::TableRoutes();

@@ -3,11 +3,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 
 #include "app/produit.h"
 #include "commun/codage.h"
+#include "fallback/fenetres_x11.h"
 #include "platform/systeme.h"
 #include "server/vie.h"
 #include "window/origine.h"
@@ -28,6 +30,9 @@ constexpr std::pair<const char*, int> REGLAGES_ORIGINE[] = {
 
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr long long DECALAGE_1601 = 11'644'473'600LL;
+
+// Set while the fallback browser shows the page.
+std::atomic<bool> navigateurOuvert{false};
 
 // The member as an object, replacing whatever else was there.
 nlohmann::json& objet(nlohmann::json& parent, const char* nom) {
@@ -139,12 +144,21 @@ bool fenetreDeSecours(const fenetre::LiensFenetre& liens) {
     // A process descriptor still names this browser after the watch has reaped it, so the final
     // signal can never reach another process that took its number.
     const int descripteur = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    fenetre::pendantBoucle([&] { serveur::surveiller(pid, liens.vie, liens.quitter); });
+    {
+        const TacheIcone icone(std::string(TITRE), liens.icone);
+        navigateurOuvert = true;
+        fenetre::pendantBoucle([&] { serveur::surveiller(pid, liens.vie, liens.quitter); });
+        navigateurOuvert = false;
+    }
     if (descripteur >= 0) {
         ::syscall(SYS_pidfd_send_signal, descripteur, SIGTERM, nullptr, 0);
         ::close(descripteur);
     }
     return true;
+}
+
+void mettreAuPremierPlan() {
+    if (navigateurOuvert) activerFenetresNavigateur(TITRE);
 }
 
 }  // namespace tessaro::secours

@@ -52,4 +52,8 @@ void effacerSessionsProfil(const std::string& profil);
 // browser is then closed. False, after telling the user, when no browser could be started.
 bool fenetreDeSecours(const fenetre::LiensFenetre& liens);
 
+// Brings the fallback window to the front (a second start of the program); nothing when the
+// fallback is not in use.
+void mettreAuPremierPlan();
+
 }  // namespace tessaro::secours

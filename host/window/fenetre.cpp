@@ -28,7 +28,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // The engine must start within 25 s; once it runs, the application page has 60 s more to show (a slow
-// machine or a large project), so that a page still loading is not taken for a failed engine.
+// machine or a large project), so that a page still loading is not taken for a failed engine. The page's
+// limit follows the liveness clock (tests run it faster).
 constexpr auto DELAI_DEMARRAGE = 25s;
 constexpr auto DELAI_PAGE = 60s;
 constexpr const char* CLASSE_APPLICATION = "Tessaro3DSolarFenetre";
@@ -195,7 +196,7 @@ bool fenetreNative(const LiensFenetre& liens, const optFenetre& o) {
     }
     publier(t);
     f->SetHtml(ecranDemarrage(liens.port, o.Titre, liens.icone));
-    const auto limite = std::chrono::steady_clock::now() + DELAI_PAGE;
+    const auto limite = std::chrono::steady_clock::now() + liens.horloge.enTempsReel(DELAI_PAGE);
 
     std::vector<std::thread> taches;
     taches.emplace_back([&] { attendreQuitter(*t, liens.quitter); });

@@ -139,6 +139,14 @@ globalThis.TSEcranSimulation = (() => {
     return E.message(['rouge', 'orange', 'vert'].includes(niveau) ? niveau : 'info', texte);
   }
 
+  /** The hour of the day the appliances are tried at (the 3D view's hour, 6 h to 18 h). */
+  function selecteurHeure(S) {
+    const courante = E.nombre(S.heure) ?? 12;
+    const options = Array.from({ length: 25 }, (_, i) => 6 + i / 2)
+      .map((v) => `<option value="${v}"${v === courante ? ' selected' : ''}>${h(`${Math.floor(v)} h ${v % 1 ? '30' : '00'}`)}</option>`).join('');
+    return `<label class="champ en-ligne"><span>Heure de l'essai</span><select data-act-ch="heureSim">${options}</select></label>`;
+  }
+
   function essai(S) {
     const charges = liste(S.p.besoins);
     if (!charges.length) return E.bloc('Brancher des appareils (essai)', E.vide('Ajoutez des appareils dans l\'onglet Besoins pour les essayer.'));
@@ -151,7 +159,7 @@ globalThis.TSEcranSimulation = (() => {
       const reponse = E.appelSur('TSDim.essaiAppareils', [S.p, allumees, heure, pvA(S.R || {}, heure)]);
       messages = Array.isArray(reponse) ? reponse.map(messageEssai).join('') : E.vide("Le test des appareils n'est pas disponible pour ce projet.");
     }
-    return E.bloc('Brancher des appareils (essai)', `<div class="cases">${cases}</div>${messages}`);
+    return E.bloc('Brancher des appareils (essai)', `${selecteurHeure(S)}<div class="cases">${cases}</div>${messages}`);
   }
 
   // ---- Monte-Carlo years of a random grid ------------------------------------------------------------
@@ -203,7 +211,15 @@ globalThis.TSEcranSimulation = (() => {
 
   if (globalThis.TSApp) TSApp.ACT.monteCarlo = lancerMonteCarlo;
 
-  if (globalThis.TSApp) TSApp.VUES.simulation = (S) => E.cadre('simulation', vue(S));
+  if (globalThis.TSApp) {
+    TSApp.VUES.simulation = (S) => E.cadre('simulation', vue(S));
+    TSApp.ACT.heureSim = (el) => {
+      const v = Number(el.value);
+      if (!Number.isFinite(v)) return;
+      TSApp.S.heure = Math.min(18, Math.max(6, v));
+      TSApp.render();
+    };
+  }
 
   return { vue, cascade, pvA };
 })();

@@ -10,6 +10,26 @@
 globalThis.TSDossier = (() => {
   const { S, ACT, VUES, h, toast, store } = TSApp;
 
+  /** The logo of the title page: the current one with "Retirer le logo", and the file choice. */
+  function blocLogo() {
+    const logo = S.p.rapport && S.p.rapport.logo;
+    const actuel = logo
+      ? `<p><img class="logo-dossier" src="${h(logo)}" alt="Logo" style="max-height:70px"> <button type="button" class="btn" data-act="logoSuppr">Retirer le logo</button></p>`
+      : '<p class="aide">Aucun logo : la page de garde est sans logo.</p>';
+    return `<div class="bloc"><h2>Logo de la page de garde</h2>${actuel}
+<label class="btn">${logo ? 'Changer de logo…' : 'Choisir un logo…'} <input type="file" accept="image/png,image/jpeg,image/gif,image/webp" hidden data-act-ch="logo"></label></div>`;
+  }
+
+  /** Sets or removes the dossier's logo (kept in the project) and redraws. */
+  function changerLogo(logo) {
+    const rapport = { ...(S.p.rapport || {}) };
+    if (logo) rapport.logo = logo;
+    else delete rapport.logo;
+    S.p.rapport = rapport;
+    TSApp.sauverProjet();
+    TSApp.render();
+  }
+
   function vue() {
     const cases = TSRapport.SECTIONS.map(([cle, libelle]) =>
       `<label class="case-rapport"><input type="checkbox" data-rap="${h(cle)}"${S.rapport[cle] === false ? '' : ' checked'}> ${h(libelle)}</label>`).join('');
@@ -19,6 +39,7 @@ globalThis.TSDossier = (() => {
 <p><button type="button" class="btn" data-act="rapportTout">Tout cocher</button>
 <button type="button" class="btn" data-act="rapportAucun">Tout décocher</button></p>
 <div class="cases-rapport">${cases}</div></div>
+${blocLogo()}
 <div class="bloc"><h2>Production</h2>
 <p><button type="button" class="btn primaire" data-act="rapport">📄 Générer le dossier PDF</button>
 <button type="button" class="btn" data-act="rapportHtml">Enregistrer (HTML)</button></p>
@@ -83,6 +104,22 @@ globalThis.TSDossier = (() => {
     setTimeout(() => w.print(), 500);
   }
 
+  ACT.logo = (el) => {
+    const fichier = el.files && el.files[0];
+    if (!fichier) return;
+    if (!/^image\/(png|jpeg|gif|webp)$/.test(fichier.type)) {
+      toast('Import impossible : choisissez une image PNG, JPEG, GIF ou WebP.');
+      return;
+    }
+    const lecteur = new FileReader();
+    lecteur.onload = () => changerLogo(String(lecteur.result));
+    lecteur.onerror = () => toast('Import impossible : le fichier ne se lit pas.');
+    lecteur.readAsDataURL(fichier);
+  };
+  ACT.logoSuppr = () => {
+    changerLogo(null);
+    toast('Logo retiré du dossier.');
+  };
   ACT.rapport = () => {
     const html = documentDuProjet();
     if (TSApp.NAT && typeof TSApp.NAT.pdf === 'function') parLeProgramme(html);

@@ -176,6 +176,8 @@ globalThis.TSVue3D = (() => {
 ${modes}
 <button type="button" class="btn" data-act="animer">${animation ? '■ Arrêter' : '▶ Animer la journée'}</button>
 <label>Rendu <select data-act-ch="style3d">${styles}</select></label>
+<button type="button" class="btn" data-act="recentrer332" title="Revenir à la vue de départ">🎯 Recentrer</button>
+<button type="button" class="btn" data-act="placer332" title="Déplacer l'obstacle choisi à l'endroit cliqué">📍 Placer ici</button>
 </div>`;
   }
 

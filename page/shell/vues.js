@@ -98,7 +98,8 @@ ${bloc('Comment avancer', `<ol class="etapes">${etapes}</ol>`)}`);
     return cadre('site', `${bloc('Position du site', grille([
       texte('Ville', 'site.ville'), nombre('Latitude (°)', 'site.lat'), nombre('Longitude (°)', 'site.lon'),
       nombre('Altitude (m)', 'site.alt'), liste('Type de site', 'site.modele', MODELES_SITE),
-    ]))}${bloc('Météo du site', meteo)}`);
+    ]))}<p>${bouton('siteModele', 'Poser les obstacles de ce type de site', ' title="Remplace les obstacles par ceux du type de site"')}</p>
+${bloc('Météo du site', meteo)}`);
   }
 
   // ---- Besoins ----------------------------------------------------------------------------------------
@@ -352,6 +353,14 @@ ${bloc('Câbles, protections et schémas', vide("Les câbles, les protections, l
       o[axe] = arrondi1((Number(o[axe]) || 0) + Number(el.getAttribute('data-sens')) * (e.shiftKey ? 0.2 : 1));
       recalculerSansEtude();
     },
+    siteModele() {
+      const sites = (globalThis.TSData && TSData.SITES) || {};
+      const modele = sites[S.p.site.modele] || sites.cite || {};
+      S.p.obstacles = (modele.obs || []).map(([type, x, z]) => ({ type, x, z, rot: 0 }));
+      S.sel3d = null;
+      recalculerSansEtude();
+      toast(`${S.p.obstacles.length} obstacle(s) posé(s) : ajustez-les dans « Toiture et champ 3D ».`);
+    },
     meteoManuel() {
       if (!S.p.meteo || S.p.meteo.source === 'demo') {
         const douze = (v) => Array(12).fill(v);
@@ -365,6 +374,10 @@ ${bloc('Câbles, protections et schémas', vide("Les câbles, les protections, l
     },
     maj() {
       TSMaj.verifier(false);
+    },
+    /** The CSV export of the project: its bill of materials. */
+    csv() {
+      ACT.nomCsv();
     },
     mois(el) {
       S.mois = Number(el.value);
