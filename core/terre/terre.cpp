@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cablage/cables.h"
-#include "cablage/materiel.h"
 #include "cablage/nomenclature.h"
 #include "commun/js.h"
 #include "data/parametres.h"
@@ -64,17 +63,19 @@ struct Etape {
   bool ok = true;
 };
 
-Json versJson(const Etape& e) {
+Json versJson(Etape&& e) {
   Json d = Json::array();
-  for (const auto& l : e.donnees) d.push_back({l[0], l[1], l[2]});
-  return {{"id", e.id},
-          {"titre", e.titre},
-          {"donnees", std::move(d)},
-          {"formule", e.formule},
-          {"an", e.an},
-          {"res", e.res},
-          {"verif", e.verifiee ? Json{{"txt", e.verif}, {"ok", e.ok}} : Json()},
-          {"ref", e.ref}};
+  for (auto& l : e.donnees) d.push_back(Json::array({std::move(l[0]), std::move(l[1]), std::move(l[2])}));
+  Json j = Json::object();
+  j["id"] = std::move(e.id);
+  j["titre"] = std::move(e.titre);
+  j["donnees"] = std::move(d);
+  j["formule"] = std::move(e.formule);
+  j["an"] = std::move(e.an);
+  j["res"] = std::move(e.res);
+  j["verif"] = e.verifiee ? Json{{"txt", std::move(e.verif)}, {"ok", e.ok}} : Json();
+  j["ref"] = std::move(e.ref);
+  return j;
 }
 
 // A candidate electrode.
@@ -176,25 +177,24 @@ std::string texteL(double L) { return court(L); }
 
 std::vector<Electrode> candidats(Calcul& c) {
   std::vector<Electrode> v;
-  const double L = c.T.Lpiquet;
-  for (int n = 1; n <= MAX_PIQUETS; ++n) {
-    Electrode e{n == 1 ? "piquet" : "piquets", n, 0, resistancePiquets(c.r1, n), ""};
-    e.txt = n == 1 ? "1 piquet de " + texteL(L) + " m"
-                   : std::to_string(n) + " piquets de " + texteL(L) + " m en ligne, espacés d'au moins " +
-                         texteL(2 * L) + " m";
-    v.push_back(std::move(e));
-  }
+  v.reserve(MAX_PIQUETS + 4);
+  for (int n = 1; n <= MAX_PIQUETS; ++n) v.push_back({n == 1 ? "piquet" : "piquets", n, 0, resistancePiquets(c.r1, n), ""});
   if (!c.T.fondFouille && c.T.solution != "boucle") return v;
   const double P = 2 * (c.bat.L + c.bat.l);
   const double rb = 2 * c.rho / P;
-  v.push_back({"boucle", 0, P, rb, "boucle à fond de fouille de " + court(P, 1) + " m (cuivre nu 25 mm²)"});
+  v.push_back({"boucle", 0, P, rb, ""});
   if (!c.T.fondFouille) return v;
-  for (int n = 2; n <= 4; ++n) {
-    const double r = 1.15 / (1 / rb + n * coefficientPiquets(n) / c.r1);
-    v.push_back({"boucle+piquets", n, P, r,
-                 "boucle à fond de fouille + " + std::to_string(n) + " piquets de " + texteL(L) + " m"});
-  }
+  for (int n = 2; n <= 4; ++n) v.push_back({"boucle+piquets", n, P, 1.15 / (1 / rb + n * coefficientPiquets(n) / c.r1), ""});
   return v;
+}
+
+// The electrode as the documents name it.
+std::string texteElectrode(const Electrode& e, double L) {
+  if (e.type == "piquet") return "1 piquet de " + texteL(L) + " m";
+  if (e.type == "piquets")
+    return std::to_string(e.n) + " piquets de " + texteL(L) + " m en ligne, espacés d'au moins " + texteL(2 * L) + " m";
+  if (e.type == "boucle") return "boucle à fond de fouille de " + court(e.P, 1) + " m (cuivre nu 25 mm²)";
+  return "boucle à fond de fouille + " + std::to_string(e.n) + " piquets de " + texteL(L) + " m";
 }
 
 Electrode choisir(const Calcul& c, const std::vector<Electrode>& v) {
@@ -228,6 +228,7 @@ void electrode(Calcul& c) {
 
   const std::vector<Electrode> v = candidats(c);
   c.sol = choisir(c, v);
+  c.sol.txt = texteElectrode(c.sol, L);
   c.okR = c.sol.R <= c.Rmax;
   const int n = c.sol.n;
   if (n >= 2) {
@@ -454,8 +455,9 @@ Json nomenclature(const Calcul& c) {
   L.ajouter("Borne de mise à la terre pour rail / cadre", avecCalepinage ? rangees * 2.0 : 2.0, "pce", "2 par rangée");
   L.ajouter("Cosses et connecteurs de terre (lot)", 1, "lot", "");
 
-  const cablage::Materiel m = cablage::lireMateriel(c.projet, c.R);
-  const bool integres = booleen(champ(m.ond, "spdDC"), false);
+  // The inverter's built-in DC protection (one unit of an inverter group); unknown counts as none.
+  const Json& ond = champ(c.R, "ond");
+  const bool integres = booleen(champ(champ(ond, "unite").is_object() ? champ(ond, "unite") : ond, "spdDC"), false);
   if (!integres || c.T.paratonnerre || (c.Ldc > 10 && c.oblDC)) {
     const Json& ch = champ(c.R, "chaines");
     const bool chaines = entier(champ(ch, "nStr"), 0) > 0;
@@ -474,9 +476,9 @@ Json electrodeEnJson(const Electrode& e, double L) {
 }
 
 Json resultat(Calcul& c, Json T) {
-  Json etapes = Json::array();
-  for (const Etape& e : c.etapes) etapes.push_back(versJson(e));
   Json n = nomenclature(c);
+  Json etapes = Json::array();
+  for (Etape& e : c.etapes) etapes.push_back(versJson(std::move(e)));
   return {{"T", std::move(T)},
           {"rho", c.rho},
           {"rhoMes", c.T.rho > 0},
@@ -567,6 +569,7 @@ Json calcul(const Json& projet, const Json& R) {
   Calcul c(projet, R, lire(T), batiment(projet));
   if (!(c.T.Lpiquet > 0) || c.T.Lpiquet > 100) return erreur("Longueur de piquet invalide : données incomplètes.");
   if (!(c.bat.L > 0) || !(c.bat.l > 0) || c.bat.h < 0) return erreur("Dimensions du bâtiment invalides : données incomplètes.");
+  c.etapes.reserve(16);
   resistivite(c);
   resistanceMaximale(c);
   electrode(c);
