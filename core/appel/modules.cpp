@@ -25,6 +25,7 @@ Table construireTable() {
   enregistrerPompage(table);
   enregistrerCablage(table);
   enregistrerJour(table);
+  enregistrerTerre(table);
   return table;
 }
 }  // namespace

@@ -258,7 +258,9 @@ TEST(Nomenclature, FusiblesDeChaineUneSeuleFoisEtLignesDuCalepinage) {
   EXPECT_EQ(ligne("Fusibles de chaîne gPV 25 A 1000 V DC + porte-fusibles (pôles + et −)")["q"], 6);
   EXPECT_EQ(ligne("Fab P450")["q"], 30);
   EXPECT_EQ(ligne("Paire de connecteurs MC4 (mâle + femelle)")["q"], 7);
-  EXPECT_TRUE(ligne("Parafoudre AC type 2").is_null());
+  // The AC surge protector waits in the earthing lines for the earthing design, marked to check.
+  EXPECT_EQ(ligne("Parafoudre AC type 2")["cat"], "Terre");
+  EXPECT_EQ(ligne("Parafoudre AC type 2")["dim"], "4P 400 V – à vérifier");
   EXPECT_EQ(ligne("Rail de montage aluminium")["q"], 12);  // 2 rows × 3 bars × 2 lines
   EXPECT_EQ(ligne("Rail de montage aluminium")["dim"],
             "barres de 4 200 mm, 2 lignes de rails par rangée : 2 rangée(s) de 9 m → 3 barres par ligne, la dernière "

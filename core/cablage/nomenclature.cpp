@@ -153,8 +153,13 @@ void cablageAC(Liste& L, const Json& cables, const Materiel& m) {
 void protectionsEtFusibles(Liste& L, const Json& protections, const Json& chaines) {
   for (const Json& p : protections) {
     const std::string nom(texte(element(p, 0)));
-    if (nom == "Parafoudre AC type 2") continue;  // listed with the earthing
-    L.ajouter("Protections", nom, nombre(element(p, 1), 0), "pce", std::string(texte(element(p, 2))));
+    const std::string caracteristique(texte(element(p, 2)));
+    if (nom == "Parafoudre AC type 2") {
+      // The earthing design replaces this line with its own; until it does, the mandatory item stays.
+      L.ajouter("Terre", nom, nombre(element(p, 1), 0), "pce", caracteristique + " – à vérifier");
+      continue;
+    }
+    L.ajouter("Protections", nom, nombre(element(p, 1), 0), "pce", caracteristique);
   }
   const Json& f = champ(chaines, "fusibles");
   const double in = nombre(champ(f, "In"), 0);

@@ -19,6 +19,7 @@
 #include "scene/calepinage.h"
 #include "scene/etude.h"
 #include "scene/projet.h"
+#include "terre/terre.h"
 
 namespace tessaro::coquille {
 
@@ -310,8 +311,12 @@ void calepinage(const Json& projet, Json& vue, Etat& e, Recalcul& r) {
   r.R["calepinage"] = scene::ecrireCalepinage(c, pan);
 }
 
-// Stage 7: cables, protections and the bill of materials.
-void cablesEtNomenclature(const Json& vue, Recalcul& r) { cablage::etapeCablage(vue, r.R); }
+// Stage 7: cables, protections and the bill of materials, then the earthing, which replaces the bill's
+// earthing lines with its own.
+void cablesEtNomenclature(const Json& vue, Recalcul& r) {
+  cablage::etapeCablage(vue, r.R);
+  terre::appliquer(vue, r.R);
+}
 
 // Stage 8: the yearly shading study, kept under its key between recalculations (the engine lives as
 // long as the page, so does this cache).

@@ -12,15 +12,17 @@ double ngPays(std::string_view pays, double defaut) {
   return defaut;
 }
 
+std::string_view paysDuProjet(const Json& projet) {
+  std::string_view pays = texte(champ(projet, "pays"));
+  if (pays.empty()) pays = texte(champ(champ(projet, "site"), "pays"));
+  return pays.empty() ? "CD" : pays;
+}
+
 double ngDuProjet(const Json& projet) {
   const double saisi = nombre(champ(champ(projet, "terre"), "Ng"), 0);
   if (saisi > 0) return saisi;
-  const Json& site = champ(projet, "site");
-  std::string_view pays = texte(champ(projet, "pays"));
-  if (pays.empty()) pays = texte(champ(site, "pays"));
-  if (pays.empty()) pays = "CD";
-  const double lat = nombre(champ(site, "lat"), 0);
-  return ngPays(pays, std::abs(lat) <= 15 ? 10 : 3);
+  const double lat = nombre(champ(champ(projet, "site"), "lat"), 0);
+  return ngPays(paysDuProjet(projet), std::abs(lat) <= 15 ? 10 : 3);
 }
 
 Json versJson() {

@@ -51,6 +51,9 @@ inline constexpr DensiteFoudre NG_PAYS[] = {
 // Ng of a country, or `defaut` when the country is not listed.
 double ngPays(std::string_view pays, double defaut);
 
+// The country whose table values apply to a project: its `pays` code, else the site's, else "CD".
+std::string_view paysDuProjet(const Json& projet);
+
 // The flash density of a project's site: the value entered in the earthing settings (`terre.Ng` > 0),
 // else the table's value for the country (the project's `pays`, else the site's, else "CD"), else, for
 // an unlisted country, 10 within 15° of the equator and 3 beyond (the site's latitude).

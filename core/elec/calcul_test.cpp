@@ -195,8 +195,8 @@ TEST(CalculElec, ProjetEtResultatsEnJson) {
   EXPECT_FALSE(e["lignes"][0].contains("ik3"));
   EXPECT_EQ(e["sources"].size(), 3u);  // grid, generator, inverter
   EXPECT_TRUE(e["sources"][2]["z"].is_null());
-  // 100 / (2π × 2) × ln(4 × 2 / 0.016) = 49.45 Ω
-  EXPECT_NEAR(e["terre"]["r1"].get<double>(), 49.4543, 1e-4);
+  // Dwight: 100 / (2π × 2) × (ln(8 × 2 / 0.016) − 1) = 47.01 Ω
+  EXPECT_NEAR(e["terre"]["r1"].get<double>(), 47.0124, 1e-4);
   EXPECT_EQ(e["terre"]["n"], 7);
   // 8 × 49.5 V × (1 − 0.0027 × 13) = 381.9 V cold, Ucpv 458 V → 600 V
   EXPECT_EQ(e["parafoudres"]["ucpvStd"], 600);

@@ -7,6 +7,7 @@
 #include "commun/js.h"
 #include "commun/maths.h"
 #include "data/parametres.h"
+#include "terre/piquet.h"
 #include "soleil/angles.h"
 
 namespace tessaro::elec {
@@ -214,10 +215,7 @@ Ligne verifierCircuit(const Circuit& c, const Reglages& r, std::vector<Alerte>& 
   return l;
 }
 
-double resistancePiquet(double rho, double l, double d) {
-  if (!(l > 0) || !(d > 0)) return 0;
-  return rho / (2 * pi * l) * maths::log(4 * l / d);
-}
+double resistancePiquet(double rho, double l, double d) { return terre::resistancePiquet(rho, l, d); }
 
 Terre terre(const Reglages& r) {
   Terre t;
@@ -229,7 +227,7 @@ Terre terre(const Reglages& r) {
   t.rN = t.r1;
   while (t.rN > t.cible && t.n < 20) {
     ++t.n;
-    t.rN = t.r1 / (t.n * 0.8);
+    t.rN = terre::resistancePiquets(t.r1, t.n);
   }
   t.ddrMax = r.regime == "TT" && r.ddr > 0 ? 50 / (r.ddr / 1000) : 0;
   t.ok = t.rN <= t.cible;

@@ -117,8 +117,9 @@ struct Ligne {
 // (up to 300 mm²), and appends the circuit's alerts.
 Ligne verifierCircuit(const Circuit& c, const Reglages& r, std::vector<Alerte>& alertes);
 
-// Earth electrode of n vertical rods: R1 = ρ / (2π L) × ln(4 L / d), R = R1 / (0.8 n) for n > 1;
-// n grows from 1 until R ≤ target or n = 20. In TT the largest admissible resistance is 50 V / IΔn.
+// Earth electrode of n vertical rods, with the earthing module's one rod formula (terre/piquet.h:
+// Dwight's R1 and Rn = R1 ÷ (n × η)); n grows from 1 until R ≤ target or n = 20. In TT the largest
+// admissible resistance is 50 V / IΔn.
 struct Terre {
   double rhoSol = 0, l = 0, d = 0, r1 = 0;
   int n = 1;

@@ -143,12 +143,13 @@ TEST(Circuit, ChuteAcAugmenteLaSectionPuisRougeA300) {
   EXPECT_EQ(alertes[1].txt, "Onduleur → tableau AC : chute de tension 7,98 % (conseillé ≤ 5 %).");
 }
 
-// Vertical rod (Dwight): 100 / (2π × 2) × ln(4 × 2 / 0.016) = 49.454 Ω; 49.454 / (0.8 n) ≤ 10 → n = 7.
+// Vertical rod (Dwight): 100 / (2π × 2) × (ln(8 × 2 / 0.016) − 1) = 47.012 Ω, the earthing module's
+// figure; 6 rods give 47.012 / (6 × 0.75) = 10.45 Ω, 7 rods 47.012 / (7 × 0.7) = 9.59 Ω ≤ 10 → n = 7.
 TEST(Terre, PiquetsJusquaLaCible) {
   const Terre t = terre(Reglages{});
-  EXPECT_NEAR(t.r1, 49.4543, 1e-4);
+  EXPECT_NEAR(t.r1, 47.0124, 1e-4);
   EXPECT_EQ(t.n, 7);
-  EXPECT_NEAR(t.rN, 49.4543 / 5.6, 1e-4);
+  EXPECT_NEAR(t.rN, 47.0124 / 4.9, 1e-4);
   EXPECT_TRUE(t.ok);
   EXPECT_NEAR(t.ddrMax, 50 / 0.3, 1e-9);
   Reglages rocher;

@@ -58,6 +58,10 @@ const cas = [
   // the shading study agree bit for bit: the core computes its elementary functions itself.
   ['TSMoteur.calculer', JSON.stringify([projetHybride(), {}, {}])],
   ['TSScene.etude', JSON.stringify([projetToiture(), { n: 12 }])],
+  // The earthing design with a lightning rod and a foundation loop (every traced step, French numbers).
+  ['TSTerre.calcul', JSON.stringify([{ site: { pays: 'BF', lat: 12.4 }, batiment: { L: 10, l: 8, h: 3 },
+    terre: { paratonnerre: true, fondFouille: true, sol: 'laterite', classeLPS: 'II' } },
+  { chaines: { voc: 798.4, vocMax: 850, nStr: 2, mppt: { n: 2 } }, cables: { dc: { L: 20 }, ac: { S: 25, L: 12 } } }])],
   // The whole recalculation of the example project (sizing, shading study, typical days, engine, economics).
   ['TSApp.recalculer', JSON.stringify([projetExemple(), { avecEtude: true }])],
 ];

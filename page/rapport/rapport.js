@@ -634,6 +634,12 @@ ol.sommaire li{margin:3px 0}`;
     return `${table}${alertes}${phrase}${tableProt}${reglesBatterie(c)}`;
   }
 
+  /** The A3 earthing plate, when the earthing was designed. */
+  function planTerre(c) {
+    const svg = globalThis.TSTerre ? svgSur(TSTerre.svg(c.P, c.R)) : '';
+    return svg ? `${A3}<div class="planche">${svg}</div></div>` : '';
+  }
+
   /** The single-line diagram: its A3 plate when the 2D sheet applies, else the illustrated drawing. */
   function schemaUnifilaire(c) {
     const gen = globalThis.TSSchemas;
@@ -880,6 +886,8 @@ ol.sommaire li{margin:3px 0}`;
     ['dimension', 'Dimensionnement', dimension],
     ['repartition', 'Onduleurs, MPPT et chaînes', repartition],
     ['cables', 'Câbles et protections', cables],
+    ['terre', 'Mise à la terre et parafoudres', (c) => (globalThis.TSTerre ? TSTerre.chapitre(c.P, c.R) : '')],
+    ['planTerre', 'Schéma de mise à la terre (A3)', planTerre],
     ['schemas', (c) => (avec2D(c) ? 'Schéma unifilaire' : 'Schémas'), schemaUnifilaire],
     ['schemas', 'Câblage et commande', (c) => (avec2D(c) ? cablageBorneABorne(c) : '')],
     ['production', (c) => (production(c)?.moteur ? 'Production et pertes' : 'Production et pertes (calcul rapide – journée type)'),

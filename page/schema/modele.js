@@ -446,5 +446,5 @@ globalThis.TSUniModele = (() => {
     return m;
   }
 
-  return { modele, architecture, reseauU, classe, codeProjet, plan, sPE, sectionPour, texteCable, calibre, eco, nc, ECO, SECTIONS, CALIBRES, DESCRIPTIONS, geStandard };
+  return { modele, architecture, reseauU, classe, codeProjet, numeroSite, plan, sPE, sectionPour, texteCable, calibre, eco, nc, ECO, SECTIONS, CALIBRES, DESCRIPTIONS, geStandard };
 })();

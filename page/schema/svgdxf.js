@@ -6,14 +6,14 @@
  * The SVG is laid out in a hidden container far outside the window, so that the browser gives every
  * element's full transformation (`getScreenCTM`) and computed style; the DXF geometry is the SVG
  * geometry mapped into its root's user units, Y flipped. Several top-level drawings are stacked
- * downwards, 40 units apart. The colour rules and the path reader are plain functions (tested in Node).
+ * downwards, 40 units apart. A group marked `data-calque="NOM"` puts its geometry on that layer. The colour rules and the path reader are plain functions (tested in Node).
  */
 globalThis.TSSvgDxf = (() => {
   const EXACTES = new Map([
     ['#c8102e', 'DC_PLUS'], ['#d00', 'DC_PLUS'], ['red', 'DC_PLUS'], ['#111', 'LIAISONS'], ['#000', 'LIAISONS'], ['#0b3d91', 'AC'],
     ['#1d6b2f', 'TERRE'], ['#2e7d32', 'TERRE'], ['#e6a700', 'COMMANDE'], ['#f0a500', 'COMMANDE'],
   ]);
-  const COULEURS = { DC_PLUS: 1, LIAISONS: 7, AC: 5, TERRE: 3, COMMANDE: 2, CADRES: 8, TEXTES: 7 };
+  const COULEURS = { DC_PLUS: 1, LIAISONS: 7, AC: 5, TERRE: 3, COMMANDE: 2, CADRES: 8, TEXTES: 7, PE: 3, CADRE: 8, EQUIP: 5 };
 
   /** [r, g, b] of a CSS hexadecimal or rgb() colour, else null. */
   function composantes(c) {
@@ -158,8 +158,11 @@ globalThis.TSSvgDxf = (() => {
       sortie.calques.add('TEXTES');
       return;
     }
-    const trait = calque(s.stroke === 'none' || !s.stroke ? (tag === 'rect' ? 'none' : s.fill) : s.stroke);
-    if (!trait) return;
+    const couleur = calque(s.stroke === 'none' || !s.stroke ? (tag === 'rect' ? 'none' : s.fill) : s.stroke);
+    if (!couleur) return;
+    // A drawing that names its layers (`data-calque` on a group) keeps them; otherwise the colour decides.
+    const nomme = el.closest('[data-calque]');
+    const trait = (nomme && nomme.getAttribute('data-calque').replace(/[^A-Z0-9_]/gi, '').toUpperCase()) || couleur;
     if (tag === 'line') {
       ajouterLigne(pt(el.x1.baseVal.value, el.y1.baseVal.value), pt(el.x2.baseVal.value, el.y2.baseVal.value), trait);
     } else if (tag === 'rect') {

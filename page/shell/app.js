@@ -393,7 +393,8 @@ globalThis.TSApp = (() => {
     toast(`Cette commande (${nom}) n'est pas encore disponible dans cette version de Tessaro 3D Solar.`);
   }
 
-  const BOOLEENS = new Set(['materiel.auto', 'avecPV', 'archi.ats', 'archi.delestage', 'archi.ups', 'cablage.auto', 'champ.portrait']);
+  const BOOLEENS = new Set(['materiel.auto', 'avecPV', 'archi.ats', 'archi.delestage', 'archi.ups', 'cablage.auto', 'champ.portrait',
+    'terre.paratonnerre', 'terre.fondFouille']);
 
   /** The value an input gives for a bound path. */
   function valeurLiee(el, chemin) {
