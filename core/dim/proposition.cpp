@@ -846,6 +846,15 @@ Proposition proposer0(Contexte& c) {
       c.couplage = "ac";
       const bool ok = couplageAC(c, ac);
       c.couplage = avant;
+      // Too many small batteries is no reason to install a storage cabinet several times the need: the
+      // low-voltage bank stays, with a note.
+      const bool demesure = !reseau && ac.Ebat > 2 * std::max(p.Ebat, 1.0);
+      if (ok && demesure) {
+        p.notes.push_back("Stockage de " + kwh(p.Ebat) + " kWh : " + nb(p.nbP) + " batteries en parallèle, au-delà des " +
+                          nb(static_cast<int>(num(*p.batterie, "parallele", 10))) + " permises, mais la plus petite armoire de stockage (" +
+                          kwh(ac.Ebat) + " kWh) dépasse de loin le besoin : choisissez une batterie plus grosse (onglet Matériel).");
+        return p;
+      }
       if (ok) {
         const std::string raison = tropEnParallele
                                        ? "Stockage de " + kwh(p.Ebat) + " kWh : trop de batteries basse tension en parallèle (" + nb(p.nbP) + ")."

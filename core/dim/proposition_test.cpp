@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "appel/appel.h"
 #include "coquille/recalcul.h"
 #include "data/donnees.h"
@@ -197,6 +200,19 @@ TEST(Proposition, LeBancEstToujoursDansLaFenetreBatterieDeLOnduleur) {
       }
     }
   }
+}
+
+// A small off-grid house (3.2 kWh a day) whose small batteries exceed their paralleling limit keeps a
+// low-voltage bank: the smallest storage cabinet (100 kWh) is far beyond the need.
+TEST(Proposition, UnPetitSiteIsoleNeRecoitPasUneArmoireDeStockage) {
+  std::ifstream f(std::string(TESSARO_DEPOT_DIR) + "/tests/donnees/projets/autonome.tsolar");
+  const Json projet = analyserJson(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+  ASSERT_TRUE(projet.is_object());
+  const coquille::Recalcul r = coquille::recalculer(projet, {});
+  EXPECT_NE(texte(r.R["prop"]["couplage"]), "ac") << r.R["prop"]["notes"].dump();
+  ASSERT_TRUE(r.R["bat"].is_object());
+  EXPECT_LT(nombre(r.R["bat"]["u"], 0), 60);
+  EXPECT_LT(nombre(r.R["prop"]["Ebat"], 0), 20000);
 }
 
 // An imposed high-voltage hybrid inverter gets its maker's high-voltage cabinets, not a 48 V bank.
