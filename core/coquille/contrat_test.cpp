@@ -99,5 +99,35 @@ TEST(ContratDesResultats, ResultatsDesProjetsEssai) {
   EXPECT_EQ(joindre(jamais), "") << "membres du contrat qu'aucun projet d'essai ne produit";
 }
 
+// One project, one set of figures: for every test project the panels laid out, wired in strings, listed in
+// the bill of materials and simulated by the engine are the same count, and a low-voltage bank sits inside
+// its inverter's battery window.
+TEST(ContratDesResultats, LesProjetsEssaiSontCoherents) {
+  for (const auto& [nom, fichier] : projetsEssai()) {
+    SCOPED_TRACE(nom);
+    const Json R = resultats(fichier);
+    const int poses = static_cast<int>(champ(champ(R, "calepinage"), "panneaux").size());
+    const int cables = static_cast<int>(nombre(champ(champ(R, "chaines"), "nPan"), 0));
+    int nomenclature = 0;
+    for (const Json& l : champ(R, "nomenclature"))
+      if (texte(champ(l, "cat")) == "Panneaux") nomenclature += static_cast<int>(nombre(champ(l, "q"), 0));
+    if (texte(champ(lire(fichier), "systeme")) != "lampadaire") {
+      EXPECT_EQ(poses, cables);
+      EXPECT_EQ(nomenclature, cables);
+    }
+    const Json& prod = champ(champ(R, "moteur"), "prod");
+    const double p = nombre(champ(champ(R, "pan"), "p"), 0);
+    if (prod.is_object() && cables > 0 && p > 0) EXPECT_NEAR(nombre(champ(prod, "kwc"), 0) * 1000 / p, cables, 0.01);
+    const Json& ond = champ(R, "ond");
+    const Json& plage = champ(champ(ond, "unite").is_object() ? champ(ond, "unite") : ond, "ubatPlage");
+    const Json& bat = champ(R, "bat");
+    if (plage.is_array() && plage.size() == 2 && bat.is_object() && !champ(bat, "armoire").is_boolean()) {
+      const double u = nombre(champ(bat, "u"), 0) * nombre(champ(champ(R, "prop"), "nbS"), 1);
+      EXPECT_GE(u, nombre(plage[0], 0));
+      EXPECT_LE(u, nombre(plage[1], 0));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessaro::coquille

@@ -71,7 +71,7 @@ bool horsDeLaCle(std::string_view membre) {
 
 // Members of the sizing results the engine and its steps read.
 constexpr std::string_view RESULTATS_LUS[] = {"pan",   "ond",   "bat",  "reg",  "chaines", "calepinage",
-                                              "cables", "nomenclature", "terre", "stockage", "prop",
+                                              "cables", "nomenclature", "stockage", "prop",
                                               "lamp",  "pomp",  "B",    "H"};
 
 const Json& uniteOnduleur(const Json& sys) { return champ(sys, "ond"); }
