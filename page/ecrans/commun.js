@@ -216,8 +216,34 @@ globalThis.TSEcrans = (() => {
     return `<section class="cadre-onglet">${contenu}</section>`;
   }
 
+  /**
+   * An SVG drawing rasterised at `largeur` × `hauteur` pixels on white (diagram and plate exports).
+   * @param {string} svg its text, sized for those pixels @returns {Promise<string>} the PNG in base64
+   */
+  function pngDeSvg(svg, largeur, hauteur) {
+    return new Promise((resoudre, rejeter) => {
+      const img = new Image();
+      img.onload = () => {
+        try {
+          const c = document.createElement('canvas');
+          c.width = largeur;
+          c.height = hauteur;
+          const g = c.getContext('2d');
+          g.fillStyle = '#fff';
+          g.fillRect(0, 0, c.width, c.height);
+          g.drawImage(img, 0, 0, c.width, c.height);
+          resoudre(c.toDataURL('image/png').split(',')[1]);
+        } catch (e) {
+          rejeter(e);
+        }
+      };
+      img.onerror = () => rejeter(new Error('image'));
+      img.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
+    });
+  }
+
   return {
     TIRET, nombre, fmt, pct, tableau, chiffres, bloc, vide, message, barres, courbes, jauge, echelle,
-    prixLigne, chiffrer, appelSur, remplacerBloc, cadre,
+    prixLigne, chiffrer, appelSur, remplacerBloc, cadre, pngDeSvg,
   };
 })();

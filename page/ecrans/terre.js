@@ -354,24 +354,7 @@ globalThis.TSTerre = (() => {
 
   /** The diagram drawn at 3307 × 2339 pixels on white, as base64 PNG. */
   function png(texte) {
-    return new Promise((resoudre, rejeter) => {
-      const img = new Image();
-      img.onload = () => {
-        try {
-          const c = document.createElement('canvas');
-          [c.width, c.height] = PX_PNG;
-          const g = c.getContext('2d');
-          g.fillStyle = '#fff';
-          g.fillRect(0, 0, c.width, c.height);
-          g.drawImage(img, 0, 0, c.width, c.height);
-          resoudre(c.toDataURL('image/png').split(',')[1]);
-        } catch (e) {
-          rejeter(e);
-        }
-      };
-      img.onerror = () => rejeter(new Error('image'));
-      img.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(texte.replace(' width="420mm" height="297mm"', ` width="${PX_PNG[0]}" height="${PX_PNG[1]}"`))}`;
-    });
+    return TSEcrans.pngDeSvg(texte.replace(' width="420mm" height="297mm"', ` width="${PX_PNG[0]}" height="${PX_PNG[1]}"`), ...PX_PNG);
   }
 
   async function exporter(format) {

@@ -105,27 +105,8 @@ globalThis.TSUniUI = (() => {
 
   /** The sheet drawn at 200 dpi on white, as base64 PNG. */
   function png(resultat) {
-    return new Promise((resoudre, rejeter) => {
-      const f = resultat.feuille;
-      const texte = TSUni.svg(f, { px: PX_PNG, police: true });
-      const img = new Image();
-      img.onload = () => {
-        try {
-          const c = document.createElement('canvas');
-          c.width = Math.round(f.Wr * PX_PNG);
-          c.height = Math.round(f.Hr * PX_PNG);
-          const g = c.getContext('2d');
-          g.fillStyle = '#fff';
-          g.fillRect(0, 0, c.width, c.height);
-          g.drawImage(img, 0, 0, c.width, c.height);
-          resoudre(c.toDataURL('image/png').split(',')[1]);
-        } catch (e) {
-          rejeter(e);
-        }
-      };
-      img.onerror = () => rejeter(new Error('image'));
-      img.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(texte)}`;
-    });
+    const f = resultat.feuille;
+    return TSEcrans.pngDeSvg(TSUni.svg(f, { px: PX_PNG, police: true }), Math.round(f.Wr * PX_PNG), Math.round(f.Hr * PX_PNG));
   }
 
   async function pdf(resultat, nom) {
