@@ -242,8 +242,22 @@ globalThis.TSEcrans = (() => {
     });
   }
 
+  /**
+   * Without the host: a new window shows the document and opens the browser's print dialog.
+   * @returns {boolean} false when the browser blocked the window
+   */
+  function imprimerDansFenetre(html) {
+    const w = window.open('', '_blank');
+    if (!w) return false;
+    w.document.open();
+    w.document.write(html);
+    w.document.close();
+    setTimeout(() => w.print(), 400);
+    return true;
+  }
+
   return {
     TIRET, nombre, fmt, pct, tableau, chiffres, bloc, vide, message, barres, courbes, jauge, echelle,
-    prixLigne, chiffrer, appelSur, remplacerBloc, cadre, pngDeSvg,
+    prixLigne, chiffrer, appelSur, remplacerBloc, cadre, pngDeSvg, imprimerDansFenetre,
   };
 })();

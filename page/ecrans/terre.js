@@ -376,12 +376,7 @@ globalThis.TSTerre = (() => {
     } else if (format === 'pdf') {
       const html = pageHtml(S.p, S.R);
       if (!TSApp.NAT) {
-        const w = window.open('', '_blank');
-        if (!w) return;
-        w.document.open();
-        w.document.write(html);
-        w.document.close();
-        setTimeout(() => w.print(), 400);
+        TSEcrans.imprimerDansFenetre(html);
         return;
       }
       const r = await TSApp.NAT.pdf(html);

@@ -21,7 +21,7 @@ globalThis.TSCore = {
 };
 chargerScripts('format.js');
 const executer = (f) => vm.runInThisContext(fs.readFileSync(path.join(__dirname, '..', f), 'utf8'), { filename: f });
-['schema/modele.js', 'ecrans/terre.js', 'rapport/plan.js', 'rapport/rapport.js'].forEach(executer);
+['ecrans/commun.js', 'schema/modele.js', 'ecrans/terre.js', 'rapport/plan.js', 'rapport/rapport.js'].forEach(executer);
 const { TSTerre, TSRapport, TSFormat } = globalThis;
 const { nf, h } = TSFormat;
 

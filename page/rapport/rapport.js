@@ -152,14 +152,7 @@ ol.sommaire li{margin:3px 0}`;
   }
 
   /** An engine call whose refusal or absence gives null. */
-  function appelMoteur(nom, args) {
-    try {
-      const r = globalThis.TSCore ? TSCore.appel(nom, args) : null;
-      return r && typeof r === 'object' && !Array.isArray(r) && 'erreur' in r ? null : r ?? null;
-    } catch {
-      return null;
-    }
-  }
+  const appelMoteur = (nom, args) => TSEcrans.appelSur(nom, args);
 
   /** The records the chapters share. */
   function contexte(S) {

@@ -22,6 +22,7 @@ globalThis.TSCore = {
   },
 };
 chargerScripts('format.js', 'projet.js');
+vm.runInThisContext(fs.readFileSync(path.join(__dirname, '..', 'ecrans', 'commun.js'), 'utf8'), { filename: 'commun.js' });
 for (const f of ['plan.js', 'rapport.js']) vm.runInThisContext(fs.readFileSync(path.join(__dirname, f), 'utf8'), { filename: f });
 globalThis.TSData = TSCore.appel('TSData.bibliotheques', [[]]);
 const { TSRapport, TSFormat, TSPlanCalepinage } = globalThis;

@@ -112,12 +112,7 @@ globalThis.TSUniUI = (() => {
   async function pdf(resultat, nom) {
     const html = TSUni.pageHtml(resultat.feuille, resultat.plan);
     if (!TSApp.NAT) {
-      const w = window.open('', '_blank');
-      if (!w) throw new Error('fenêtre bloquée');
-      w.document.open();
-      w.document.write(html);
-      w.document.close();
-      setTimeout(() => w.print(), 400);
+      if (!TSEcrans.imprimerDansFenetre(html)) throw new Error('fenêtre bloquée');
       return;
     }
     const r = await TSApp.NAT.pdf(html);
