@@ -8,17 +8,10 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
-const { spawnSync } = require('node:child_process');
 const { chargerScripts } = require('../shell/charger-essai.js');
-const { NOMS, etatEssai } = require('../shell/contrat-essai.js');
+const { NOMS, etatEssai, coeurNatif } = require('../shell/contrat-essai.js');
 
-const CALC = path.join(process.env.TESSARO_BUILD || path.join(__dirname, '..', '..', 'build'), 'bin', 'tessaro-calc');
-globalThis.TSCore = {
-  appel(nom, args) {
-    const r = spawnSync(CALC, ['appel', nom], { input: JSON.stringify(args), encoding: 'utf8', maxBuffer: 64 << 20 });
-    return r.status === 0 ? JSON.parse(r.stdout) : { erreur: `${r.stdout}${r.stderr}` };
-  },
-};
+globalThis.TSCore = coeurNatif;
 chargerScripts('format.js');
 const executer = (f) => vm.runInThisContext(fs.readFileSync(path.join(__dirname, '..', f), 'utf8'), { filename: f });
 ['ecrans/commun.js', 'schema/modele.js', 'ecrans/terre.js', 'rapport/plan.js', 'rapport/rapport.js'].forEach(executer);

@@ -7,19 +7,32 @@
  *
  * - `NOMS`: the test projects;
  * - `etatEssai(nom)` → {P, R}: a fresh copy of the settled project and its guarded results;
- * - `lecturesHorsContrat()` → the paths read outside the contract so far.
+ * - `lecturesHorsContrat()` → the paths read outside the contract so far;
+ * - `coeurNatif`: a stand-in of the page's `TSCore` answered by the build's tessaro-calc.
  */
 const fs = require('node:fs');
 const path = require('node:path');
 const { after } = require('node:test');
 const assert = require('node:assert/strict');
 
+const { spawnSync } = require('node:child_process');
+
 const RACINE = path.join(__dirname, '..', '..');
 const CONTRAT = JSON.parse(fs.readFileSync(path.join(RACINE, 'core', 'coquille', 'schema-R.json'), 'utf8'));
 
 /** A leaf "@nom" stands for the contract's type `nom` (equipment records). */
 const resoudre = (schema) => (typeof schema === 'string' && schema.startsWith('@') ? CONTRAT.types[schema.slice(1)] : schema);
-const DOSSIER = path.join(process.env.TESSARO_BUILD || path.join(RACINE, 'build'), 'essais');
+const BUILD = process.env.TESSARO_BUILD || path.join(RACINE, 'build');
+const DOSSIER = path.join(BUILD, 'essais');
+const CALC = path.join(BUILD, 'bin', 'tessaro-calc');
+
+/** The engine as the page reaches it (`TSCore.appel`), answered by the native CLI of the build. */
+const coeurNatif = {
+  appel(nom, args) {
+    const r = spawnSync(CALC, ['appel', nom], { input: JSON.stringify(args), encoding: 'utf8', maxBuffer: 64 << 20 });
+    return r.status === 0 ? JSON.parse(r.stdout) : { erreur: `${r.stdout}${r.stderr}` };
+  },
+};
 
 const NOMS = ['exemple', ...fs.readdirSync(path.join(RACINE, 'tests', 'donnees', 'projets'))
   .filter((n) => n.endsWith('.tsolar')).map((n) => n.slice(0, -'.tsolar'.length)).sort()];
@@ -84,4 +97,4 @@ const lecturesHorsContrat = () => [...horsContrat].sort();
 // Every test file that reads guarded results ends by checking that nothing was read outside the contract.
 after(() => assert.deepEqual(lecturesHorsContrat(), [], 'lectures de R hors du contrat'));
 
-module.exports = { NOMS, etatEssai, lecturesHorsContrat, garder };
+module.exports = { NOMS, etatEssai, lecturesHorsContrat, garder, coeurNatif };
