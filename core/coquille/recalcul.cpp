@@ -184,8 +184,8 @@ void appliquerProposition(const dim::Proposition& p, Json& m, Json& champPV, Eta
 // the needs are described.
 bool rienADimensionner(const Json& projet, const dim::Besoins& B) {
   if (B.Ejour > 0 || dim::num(projet, "kwcImpose") > 0) return false;
-  return !dim::cdcVal(projet, {"crête", "crete", "kwc", "champ"}) && !dim::cdcVal(projet, {"stockage", "batter", "kwh"}) &&
-         !dim::cdcVal(projet, {"onduleur", "kva", "puissance ac", "puissance de sortie"});
+  return !dim::cdcVal(projet, dim::CDC_CRETE) && !dim::cdcVal(projet, dim::CDC_STOCKAGE) &&
+         !dim::cdcVal(projet, dim::CDC_ONDULEUR);
 }
 
 // Stage 5: sizing of the system.
