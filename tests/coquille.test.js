@@ -354,6 +354,9 @@ describe('coquille de l’application', { skip: absent }, () => {
     assert.equal(await vide, '');
     assert.deepEqual(await page.evaluate(() => [confirm('Question'), prompt('Texte')]), [false, null]);
     assert.equal(await page.locator('.boite-fond').count(), 2);
+    // Ctrl+S while a dialog is open saves nothing, and never brings up the browser's own "save page".
+    assert.equal(await page.evaluate(() => !document.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true, cancelable: true }))), true);
+    assert.equal(await page.locator('.boite-fond').count(), 2);
     await page.context().close();
   });
 
@@ -499,6 +502,23 @@ describe('coquille de l’application', { skip: absent }, () => {
     const [telechargement] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => TSApp.ACT.csv())]);
     assert.match(telechargement.suggestedFilename(), /^Nomenclature_.*\.csv$/);
     assert.equal(await page.locator('.toast', { hasText: "n'est pas encore disponible" }).count(), 0);
+    await page.context().close();
+  });
+
+  test('câblage : liaisons ajoutées à la main, saisies, gardées dans le projet enregistré, retirées', async () => {
+    const page = await nouvellePage();
+    await page.click('[data-tab="cablage"]');
+    await page.click('[data-act="manAjout"]');
+    await page.click('[data-act="manAjout"]');
+    await page.locator('[data-man="0"][data-i="1"]').fill('Coffret DC');
+    await page.locator('[data-man="1"][data-i="1"]').fill('Onduleur PV+');
+    await page.locator('[data-man="0"][data-i="1"]').focus();
+    assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('tsolar_projet')).cablage.manuel),
+      [['', '', '', ''], ['Coffret DC', 'Onduleur PV+', '', '']]);
+    await page.click('[data-act="manSuppr"][data-i="0"]');
+    assert.deepEqual(await page.evaluate(() => TSApp.S.p.cablage.manuel), [['Coffret DC', 'Onduleur PV+', '', '']]);
+    assert.equal(await page.locator('[data-man="0"][data-i="0"]').inputValue(), 'Coffret DC');
+
     await page.context().close();
   });
 

@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const P = require('./outils/programme');
 const A = require('./outils/affichage');
+const { lancerChromium } = require('./outils/navigateur');
 
 const TITRE = 'Tessaro 3D Solar';
 const manquant = A.outilManquant();
@@ -216,6 +217,52 @@ describe('fenêtre du programme sous Xvfb', { skip: absent }, () => {
       await attendre(() => !/HIDDEN/.test(x('xprop', ['-id', id, '_NET_WM_STATE']).stdout), 5000, 'fenêtre rétablie');
       await attendre(() => x('xdotool', ['getactivewindow']).stdout.trim() === id, 5000, 'fenêtre active');
       assert.equal(prog.processus.exitCode, null);
+    } finally {
+      await finir(prog);
+    }
+  });
+
+  test('fenêtre Chromium après un redémarrage : le projet ouvert hors des dossiers revient, Ctrl+S l’écrit', async () => {
+    // First session in a browser page (its own storage): A.tsolar opened from a folder of the user's choice.
+    const maison = P.nouvelleMaison();
+    const script = path.join(maison, 'dialogues.jsonl');
+    const A_ = path.join(maison, 'Mes études', 'A.tsolar');
+    fs.mkdirSync(path.dirname(A_), { recursive: true });
+    fs.writeFileSync(A_, JSON.stringify({ app: 'Tessaro 3D Solar', format: 1, nom: 'A', systeme: 'hybride' }));
+    fs.writeFileSync(script, `${JSON.stringify({ chemin: A_ })}\n`);
+    const env = { TESSARO_DIALOGUES_SCRIPT: script };
+    const premier = await P.demarrer({ maison, env });
+    const navigateur = await lancerChromium();
+    try {
+      const contexte = await navigateur.newContext();
+      await contexte.route(/^https?:\/\/(?!127\.0\.0\.1)/, (r) => r.abort());
+      await contexte.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false}'));
+      const page = await contexte.newPage();
+      await page.goto(`http://127.0.0.1:${premier.port}/`);
+      await page.evaluate(() => TSApp.pret);
+      await page.click('.entete [data-act="ouvrir"]');
+      await page.waitForFunction((f) => TSApp.S.chemin === f, A_);
+      await page.evaluate(() => TSSauver.session());
+    } finally {
+      await navigateur.close();
+      await P.arreter(premier);
+    }
+
+    // Second session in the fallback window, whose storage has never seen the project: Ctrl+S, typed in
+    // the window, writes the resumed file, with no dialog and no copy in the projects folder.
+    const prog = A.lancerFenetre(affichage, { TESSARO_SANS_WEBVIEW2: '1', ...env }, { maison });
+    try {
+      const id = await attendre(() => fenetres()[0], 30000, 'fenêtre Chromium');
+      await attendre(() => textes(maison).includes('logiciel prêt (interface chargée)'), 30000, 'page prête');
+      await pause(1500);
+      const avant = fs.statSync(A_).mtimeMs;
+      x('xdotool', ['windowactivate', '--sync', id]);
+      x('xdotool', ['key', '--clearmodifiers', 'ctrl+s']);
+      await attendre(() => fs.statSync(A_).mtimeMs !== avant, 15000, 'A.tsolar écrit par Ctrl+S');
+      assert.equal(JSON.parse(fs.readFileSync(A_, 'utf8')).nom, 'A');
+      const projets = path.join(maison, 'Documents', 'Tessaro 3D Solar', 'Projets');
+      assert.deepEqual(fs.existsSync(projets) ? fs.readdirSync(projets).filter((n) => n.endsWith('.tsolar')) : [], []);
+      assert.equal(fs.readFileSync(`${script}.demandes`, 'utf8').trim().split('\n').length, 1, 'no save dialog');
     } finally {
       await finir(prog);
     }

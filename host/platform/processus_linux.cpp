@@ -41,6 +41,9 @@ pid_t demarrer(const std::vector<std::string>& arguments, int sortieFd, std::str
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (sortieFd >= 0) posix_spawn_file_actions_adddup2(&actions, sortieFd, 1);
+    // Nothing else of ours reaches the child: a listening socket or a connection inherited by a
+    // browser window that outlives the program would keep its port and its clients.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The child starts with no signal blocked, whatever this thread blocks (the program blocks its
     // stop signals to receive them in one thread).
     posix_spawnattr_t attributs;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -60,6 +63,20 @@ TEST(Systeme, LancerSansShell) {
     EXPECT_EQ(sh.substr(sh.size() - 3), "/sh");
     EXPECT_EQ(outil("./local"), "./local");
     EXPECT_EQ(outil("introuvable-xyz"), "introuvable-xyz");
+}
+
+TEST(Systeme, LesProgrammesLancesNHeritentQueLesEntreesSorties) {
+    // A descriptor of ours left open across exec (here without FD_CLOEXEC, as a listening socket
+    // can be) must not reach a launched program: a browser window that outlives the program would
+    // otherwise keep the server's port.
+    const int fd = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(fd, 3);
+    const std::string fds = sortie({"ls", "/proc/self/fd"});
+    ::close(fd);
+    // ls sees its three standard descriptors and the directory it lists (0 1 2 3), nothing else.
+    std::size_t n = 0;
+    for (char c : fds) n += c == '\n';
+    EXPECT_EQ(n, 4u) << fds;
 }
 
 TEST_F(SystemeMaisonTemporaire, RegistreDuProgramme) {

@@ -331,8 +331,10 @@ globalThis.TSSauver = (() => {
   });
 
   document.addEventListener('keydown', (e) => {
-    if (!(e.ctrlKey || e.metaKey) || e.key.toLowerCase() !== 's' || TBoite.ouverte()) return;
+    if (!(e.ctrlKey || e.metaKey) || e.key.toLowerCase() !== 's') return;
+    // Never the browser's own "save page" dialog, even while one of ours is open.
     e.preventDefault();
+    if (TBoite.ouverte()) return;
     if (e.shiftKey) fenetre();
     else enregistrer();
   });

@@ -201,11 +201,13 @@ ${bloc('Proposition', vide("Le matériel proposé, les chaînes de panneaux et l
   }
 
   function vueCablage() {
-    const lignes = (S.p.cablage && S.p.cablage.manuel) || [];
-    const manuel = lignes.length
-      ? `<table class="table"><thead><tr><th>De</th><th>Vers</th><th>Câble</th><th>Remarque</th></tr></thead><tbody>${lignes.map((l, i) =>
-        `<tr>${[0, 1, 2, 3].map((c) => `<td><input type="text" data-man="${c}" data-i="${i}" value="${h(l[c] ?? '')}"></td>`).join('')}</tr>`).join('')}</tbody></table>`
-      : '';
+    const lignes = (S.p.cablage && Array.isArray(S.p.cablage.manuel)) ? S.p.cablage.manuel : [];
+    const tableau = lignes.length
+      ? `<table class="table"><thead><tr><th>De</th><th>Vers</th><th>Câble</th><th>Remarque</th><th></th></tr></thead><tbody>${lignes.map((l, i) =>
+        `<tr>${[0, 1, 2, 3].map((c) => `<td><input type="text" data-man="${c}" data-i="${i}" value="${h((Array.isArray(l) ? l[c] : '') ?? '')}"></td>`).join('')}
+<td>${bouton('manSuppr', '✕', ` data-i="${i}" title="Retirer cette liaison"`)}</td></tr>`).join('')}</tbody></table>`
+      : '<p class="aide">Aucune liaison ajoutée à la main.</p>';
+    const manuel = bloc('Liaisons ajoutées à la main', `${tableau}<div class="boutons-ligne">${bouton('manAjout', '＋ Ajouter une liaison')}</div>`);
     return cadre('cablage', `${bloc('Longueurs de câbles', grille([
       ouiNon('Liste de câblage automatique', 'cablage.auto'), nombre('Câble PV, aller (m)', 'cablage.longueurDC'),
       nombre('Câble batteries (m)', 'cablage.longueurBat'), nombre('Câble AC (m)', 'cablage.longueurAC'),
@@ -321,6 +323,20 @@ ${bloc('Câbles, protections et schémas', vide("Les câbles, les protections, l
         TSApp.render();
         toast(`Étude terminée en ${TSApp.nf((performance.now() - debut) / 1000, 1)} s.`);
       }, 30);
+    },
+    manAjout() {
+      if (!S.p.cablage || typeof S.p.cablage !== 'object') S.p.cablage = {};
+      if (!Array.isArray(S.p.cablage.manuel)) S.p.cablage.manuel = [];
+      S.p.cablage.manuel.push(['', '', '', '']);
+      TSApp.sauverProjet();
+      TSApp.render();
+    },
+    manSuppr(el) {
+      const lignes = S.p.cablage && S.p.cablage.manuel;
+      if (!Array.isArray(lignes) || !lignes[indice(el)]) return;
+      lignes.splice(indice(el), 1);
+      TSApp.sauverProjet();
+      TSApp.render();
     },
     besAjoutLibre() {
       S.p.besoins.push({ nom: 'Appareil', w: 100, pic: 1, h: 2, nuit: 0.5, qte: 1, prio: true, dc: false });
