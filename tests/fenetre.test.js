@@ -161,6 +161,29 @@ describe('fenêtre du programme sous Xvfb', { skip: absent }, () => {
     }
   });
 
+  test('moteur trop lent (processus web figé avant sa première page) : le journal nomme le moteur, la fenêtre de secours prend le relais', async () => {
+    const prog = lancer();
+    let web = 0;
+    try {
+      // Frozen as soon as it exists, before the engine could answer: only the engine's 25 s limit can end the wait.
+      const fin = Date.now() + 30000;
+      while (!web && Date.now() < fin) {
+        web = descendant(prog.processus.pid, 'WebKitWebProces');
+        if (!web) await pause(5);
+      }
+      assert.ok(web, 'processus web');
+      process.kill(web, 'SIGSTOP');
+      assert.ok(!textes(prog.maison).includes('moteur WebKitGTK créé'), 'the engine had already answered');
+      await attendre(() => descendant(prog.processus.pid, 'chromium'), 45000, 'fenêtre de secours');
+      const journal = fs.readFileSync(path.join(P.dossierLocal(prog.maison), 'journal.txt'), 'utf8');
+      assert.match(journal, /moteur WebKitGTK trop lent \(plus de 25s\), mode de secours/);
+      assert.doesNotMatch(journal, /page de l'application trop lente/);
+    } finally {
+      try { process.kill(web, 'SIGCONT'); } catch { /* ended with its window */ }
+      await finir(prog);
+    }
+  });
+
   test('/api/quitter ferme la fenêtre en moins d’une seconde', async () => {
     const prog = lancer();
     await attendrePage(prog);
