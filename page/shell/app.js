@@ -561,7 +561,7 @@ globalThis.TSApp = (() => {
   const api = {
     S, recalc, render, sauverProjet, remplacerProjet, ACT, VUES, APRES, TABS, VERSION, NAT, store, toast,
     telecharger, blob, nomF, h, nf, capture3d, champ, ajouterBouton, lire, ecrire, remplacerEnPlace, ouvrirOnglet,
-    oublierEtude, comparerVersions: TSFormat.comparerVersions,
+    oublierEtude, accorderChoix, comparerVersions: TSFormat.comparerVersions,
   };
 
   installerEvenements();
