@@ -98,9 +98,13 @@ describe('écrans de résultats', { skip: absent }, () => {
       TSApp.recalc(false);
       TSApp.render();
     });
-    await page.locator('[data-act="monteCarlo"]').click();
-    // The page shows that it works before the engine runs.
-    assert.match(await texteBloc('Années aléatoires (Monte-Carlo)'), /Tirage de 100 années/);
+    // The page shows that it works before the engine runs (read in the same task as the click, so that
+    // a fast engine cannot replace the text first).
+    const pendant = await page.evaluate(() => {
+      document.querySelector('[data-act="monteCarlo"]').click();
+      return [...document.querySelectorAll('#app .bloc')].find((b) => b.querySelector('h2')?.textContent === 'Années aléatoires (Monte-Carlo)')?.innerText;
+    });
+    assert.match(pendant, /Tirage de 100 années/);
     await page.waitForFunction(() => TSApp.S.monteCarlo && TSApp.S.monteCarlo.resume);
     const texte = await texteBloc('Années aléatoires (Monte-Carlo)');
     assert.match(texte, /Sur 100 années/);
