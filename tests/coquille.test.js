@@ -455,7 +455,13 @@ describe('coquille de l’application', { skip: absent }, () => {
 
   test('actions du shell : obstacles du type de site, boutons de la 3D, logo du dossier, heure de l’essai, CSV', async () => {
     const page = await nouvellePage();
-    const toast = (texte) => page.locator('.toast', { hasText: texte }).first().waitFor();
+    // Every message shown is noted when it appears: a slow 3D frame may outlast its 3.8 s on screen.
+    await page.evaluate(() => {
+      window.messagesVus = [];
+      new MutationObserver((m) => m.forEach((r) => r.addedNodes.forEach((n) => n.classList?.contains('toast') && window.messagesVus.push(n.textContent))))
+        .observe(document.body, { childList: true, subtree: true });
+    });
+    const toast = (texte) => page.waitForFunction((t) => window.messagesVus.some((v) => v.includes(t)), texte);
     await page.click('.entete [data-act="exemple"]');
 
     // The site type gives the starting obstacles: the desert its far hill, the telecom site its mast.
