@@ -19,6 +19,7 @@
 #include "scene/calepinage.h"
 #include "scene/etude.h"
 #include "scene/projet.h"
+#include "structure/structure.h"
 #include "terre/terre.h"
 
 namespace tessaro::coquille {
@@ -311,10 +312,11 @@ void calepinage(const Json& projet, Json& vue, Etat& e, Recalcul& r) {
   r.R["calepinage"] = scene::ecrireCalepinage(c, pan);
 }
 
-// Stage 7: cables, protections and the bill of materials, then the earthing, which replaces the bill's
-// earthing lines with its own.
+// Stage 7: cables, protections and the bill of materials, then the steel structure of a ground field and
+// the earthing, which replace the bill's generic structure and earthing lines with their own.
 void cablesEtNomenclature(const Json& vue, Recalcul& r) {
   cablage::etapeCablage(vue, r.R);
+  structure::appliquer(vue, r.R);
   terre::appliquer(vue, r.R);
 }
 

@@ -705,8 +705,9 @@ ol.sommaire li{margin:3px 0}`;
     const pan = c.pan || {};
     const aire = ((num(pan.L) || 0) * (num(pan.l) || 0)) / 1e6;
     const masse = aire > 0 && estNombre(pan.kg) ? num(pan.kg) / aire : 12;
+    const sol = globalThis.TSStructureSol ? TSStructureSol.fiche(c.P, c.R, true) : '';
     return tableau(['Désignation', 'Quantité', 'Unité', 'Caractéristiques'], lignes.map((l) => [ou(l.nom), nf(l.q), ou(l.u, ''), ou(l.dim, '')])) +
-      p(`Poids des panneaux : ${nf(masse, 1)} kg/m². Résistance au vent vérifiée selon l'Eurocode 1.`);
+      p(`Poids des panneaux : ${nf(masse, 1)} kg/m². Résistance au vent vérifiée selon l'Eurocode 1.`) + sol;
   }
 
   function nomenclature(c) {
