@@ -100,8 +100,8 @@ test('missing data stop the drawing and are listed, escaped, in the block', () =
 
 test('each architecture draws a sheet whose SVG is well-formed XML and shows its equipment, with no overlapping text', () => {
   const cas = [
-    ['hybride-groupe', 'A3', ['PV1 – ', 'PV2 – ', 'Parafoudre DC T2', 'Sect. DC', 'OND1', 'OND2', 'Q1 – 4P 40 A courbe C', 'BAT1',
-      'S1 – Réseau SNEL', 'S2 – GE1', 'ATS1 – 4P 80 A', 'Q0 – Général 4P 80 A', 'Parafoudre AC', 'KMD – contacteur de délestage',
+    ['hybride-groupe', 'A3', ['PV1 – ', 'PV2 – ', 'Parafoudre DC T2', 'Sect. DC', 'OND1', 'OND2', 'Q1 – 4P 63 A courbe C', 'BAT1',
+      'S1 – Réseau SNEL', 'S2 – GE1', 'ATS1 – 4P 40 A', 'Q0 – Général 4P 80 A', 'Parafoudre AC', 'KMD – contacteur de délestage',
       'Circuits délestés (non secourus)', 'Contact sec démarrage GE', 'MET', 'TABLEAU DES CÂBLES – U1000 R2V / H1Z2Z2-K', 'VDR-CAH-S1-UNI-01']],
     ['reseau-residentiel', 'A3', ['PV1 – ', 'OND1', 'S1 – Réseau SNEL']],
     ['sept-onduleurs', null, ['OND1', 'S1 – Réseau SNEL', 'Compteur intelligent DTSU666-H + TC', 'SmartLogger3000', 'FusionSolar']],
