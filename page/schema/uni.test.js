@@ -119,6 +119,15 @@ test('each architecture draws a sheet whose SVG is well-formed XML and shows its
   }
 });
 
+test('a departure of about 300 A takes the standard 315 A breaker of the one rating list, never 320 A', () => {
+  const { P, R } = etatEssai('sept-onduleurs');
+  P.materiel.nOnd = 20;  // a main breaker above 315 A, so the departure is not capped by it
+  P.besoins = [{ nom: 'Atelier', w: 166000, qte: 1, h: 8, prio: true }];  // 166 kW ÷ 0,8 ÷ (√3 × 400 V) = 299,5 A
+  const m = TSUniModele.modele(P, R);
+  assert.ok(m.q0.cal > 315);
+  assert.deepEqual(m.departs.map((d) => d.txt), ['4P 315 A']);
+});
+
 test('the same project gives the same SVG and DXF twice', () => {
   const { P, R } = etatEssai('hybride-groupe');
   const a = TSUni.generer(P, R, OPTIONS);
