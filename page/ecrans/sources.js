@@ -102,9 +102,12 @@ globalThis.TSSources = (() => {
     const [umin, umax] = [Math.min(...tous.map((q) => q.u)), Math.max(...tous.map((q) => q.u))];
     const [vmin, vmax] = [Math.min(...tous.map((q) => q.v)), Math.max(...tous.map((q) => q.v))];
     const k = Math.min((PX_3D[0] - 160) / Math.max(1, umax - umin), (PX_3D[1] - 160) / Math.max(1, vmax - vmin));
+    // centred in the picture
+    const du = (PX_3D[0] - (umax - umin) * k) / 2;
+    const dv = (PX_3D[1] - (vmax - vmin) * k) / 2;
     const ecran = (p) => {
       const q = projeter(p, azimut, elevation);
-      return [80 + (q.u - umin) * k, PX_3D[1] - 80 - (q.v - vmin) * k];
+      return [du + (q.u - umin) * k, PX_3D[1] - dv - (q.v - vmin) * k];
     };
     const poly = (pts, attr) => `<polygon points="${pts.map((p) => ecran(p).map((v) => v.toFixed(1)).join(',')).join(' ')}" ${attr}/>`;
     // a face is seen when its normal points to the viewer; the box is convex, so seen faces never overlap
@@ -259,7 +262,8 @@ globalThis.TSSources = (() => {
 
   /** With two non-solar sources or more, the architecture gets a transfer switch. */
   function accorderArchi(P) {
-    if (P.sources.filter((s) => s.type !== 'solaire').length >= 2) P.archi = { ...(P.archi || {}), ats: true };
+    const liste = Array.isArray(P.sources) ? P.sources : [];
+    if (liste.filter((s) => s.type !== 'solaire').length >= 2) P.archi = { ...(P.archi || {}), ats: true };
   }
 
   function apresEdition() {
