@@ -48,7 +48,8 @@ describe('sources, TGBT et planche de terre', { skip: absent }, () => {
     page.on('pageerror', (e) => erreurs.push(e.message));
     await page.goto(`http://127.0.0.1:${prog.port}/`);
     await page.evaluate(() => TSApp.pret);
-    await page.locator('.entete [data-act="exemple"]').click();
+    // the example without the hourly engine: these checks read the sizing, the cascade and the earthing only
+    await page.evaluate(() => TSApp.remplacerProjet({ ...TSProjet.exemple(), simu: { mode: 'rapide' } }));
   });
 
   after(async () => {
