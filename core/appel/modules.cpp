@@ -27,6 +27,7 @@ Table construireTable() {
   enregistrerJour(table);
   enregistrerTerre(table);
   enregistrerStructure(table);
+  enregistrerSources(table);
   return table;
 }
 }  // namespace

@@ -148,6 +148,13 @@ double armoiresPcs(Contexte& x) {
   return ie * n;
 }
 
+std::string protectionOnduleur(double cal, bool tri, bool rcmu) {
+  return "disjoncteur " + nf0(cal) + " A " + (tri ? "4P" : "2P") +
+         (rcmu ? " (RCMU intégré à l'onduleur)" : " + différentiel 30 mA");
+}
+
+const char* const LIEN_ONDULEUR = "Onduleur → tableau";
+
 // Inverters → board, and with several sources the main board → distribution.
 void coteAlternatif(Contexte& x, double iArmoires, bool armoires) {
   const Json& o = x.m.ond;
@@ -167,10 +174,8 @@ void coteAlternatif(Contexte& x, double iArmoires, bool armoires) {
   const double barre = std::max(calT, calibre(std::max(16.0, 1.1 * itot)));
   const Conducteur cT = sectionPour(calT, 2, x.l.tgbt, u, k);
   const bool rcmu = estOnduleurReseau(o) || cal > 63;
-  x.lignes.push_back(ligne("Onduleur → tableau" + fois(x.m.nOnd), texteCable(c, tri ? "5G" : "3G"), metres(x.l.ac),
-                           pourcent(c.du),
-                           "disjoncteur " + nf0(cal) + " A " + poles +
-                               (rcmu ? " (RCMU intégré à l'onduleur)" : " + différentiel 30 mA")));
+  x.lignes.push_back(ligne(LIEN_ONDULEUR + fois(x.m.nOnd), texteCable(c, tri ? "5G" : "3G"), metres(x.l.ac),
+                           pourcent(c.du), protectionOnduleur(cal, tri, rcmu)));
   const bool tgbt = x.m.nOnd > 1 || armoires;
   if (tgbt) {
     x.lignes.push_back(ligne("Tableau général (TGBT) → distribution",
@@ -186,6 +191,25 @@ void coteAlternatif(Contexte& x, double iArmoires, bool armoires) {
 }
 
 }  // namespace
+
+void releverCalibreOnduleur(Json& cables, const Json& projet, double cal) {
+  Json& ac = cables["ac"];
+  if (!ac.is_object() || cal <= nombre(champ(ac, "calibre"), 0)) return;
+  const bool tri = booleen(champ(ac, "tri"), false);
+  const Reseau u = reseau(projet);
+  const Conducteur c = sectionPour(cal, 2, nombre(champ(ac, "L"), 10), tri ? u.tri : u.mono, tri ? K_TRI : K_MONO);
+  ac["calibre"] = cal;
+  ac["S"] = c.S;
+  ac["n"] = c.n;
+  ac["du"] = c.du;
+  for (Json& l : cables["lignes"]) {
+    if (texte(element(l, 0)).rfind(LIEN_ONDULEUR, 0) != 0) continue;
+    const bool rcmu = booleen(champ(ac, "rcmu"), false);
+    l[1] = texteCable(c, tri ? "5G" : "3G");
+    l[3] = pourcent(c.du);
+    l[4] = protectionOnduleur(cal, tri, rcmu);
+  }
+}
 
 Reseau reseau(const Json& projet) {
   const Json& pays = champ(projet, "pays");

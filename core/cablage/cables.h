@@ -18,6 +18,11 @@ struct LongueursLiens {
 // Problems (a string run that no section keeps within the drop limit) go to `alertes`.
 Json cables(const Json& projet, const Json& chaines, const Json& calepinage, const Materiel& m);
 
+// Raises the inverter → board link to a breaker of `calibre` [A] when it is above the one the link was
+// sized for: the section is chosen again for that rating (so the breaker still protects its cable) and the
+// link's row of `lignes` rewritten. Nothing changes for a rating at or below the link's own.
+void releverCalibreOnduleur(Json& cables, const Json& projet, double calibre);
+
 // Grid voltages of the project's country, single-phase and three-phase [V] (230 and 400 by default).
 struct Reseau {
   double mono = 230, tri = 400;

@@ -6,6 +6,7 @@
 #include "cablage/materiel.h"
 #include "cablage/nomenclature.h"
 #include "cablage/protections.h"
+#include "sources/cascade.h"
 
 namespace tessaro::cablage {
 
@@ -20,6 +21,9 @@ void etapeCablage(const Json& projet, Json& R) {
   }
   const Json& calepinage = champ(R, "calepinage");
   Json c = cables(projet, chaines, calepinage, m);
+  // The transfer switches and the one rating rule; a larger inverter breaker takes a larger cable.
+  c["cascade"] = sources::calc(projet, R);
+  releverCalibreOnduleur(c, projet, nombre(champ(c["cascade"], "calInv"), 0));
   const Json p = protections(projet, chaines, c, m);
   Json n = nomenclature(projet, chaines, c, calepinage, p, m);
   if (!R["notes"].is_array()) R["notes"] = Json::array();

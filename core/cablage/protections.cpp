@@ -97,7 +97,20 @@ void coteAlternatif(const Json& ac, const Materiel& m, bool armoires, Json& rang
   }
 }
 
-void inverseur(const Json& projet, const Json& ac, const Materiel& m, bool armoires, Json& rangs) {
+// The transfer switches: those of the cascade (its one rating rule) when the cabling computed it, else one
+// switch rated on the inverter side for a system with a switch.
+void inverseur(const Json& projet, const Json& cables, const Materiel& m, bool armoires, Json& rangs) {
+  const Json& ac = champ(cables, "ac");
+  const std::string poles = booleen(champ(ac, "tri"), false) ? "4P" : "2P";
+  const Json& ats = champ(champ(cables, "cascade"), "ats");
+  if (ats.is_array()) {
+    if (ats.empty()) return;
+    double cal = 0;
+    for (const Json& a : ats) cal = std::max(cal, nombre(champ(a, "cal"), 0));
+    rangs.push_back(rangee("Inverseur de source (ATS) SNEL / groupe", static_cast<double>(ats.size()),
+                           "calibre ≥ " + nf0(cal) + " A " + poles + ", verrouillage mécanique et électrique"));
+    return;
+  }
   const std::string_view systeme = texte(champ(projet, "systeme"));
   if (!booleen(champ(champ(projet, "archi"), "ats"), false) && systeme != "hybride" && systeme != "secours") return;
   double cal = 40;
@@ -105,7 +118,6 @@ void inverseur(const Json& projet, const Json& ac, const Materiel& m, bool armoi
     cal = (m.nOnd > 1 || armoires) ? nombre(champ(ac, "calT"), 40)
                                    : calibre(std::max(40.0, nombre(champ(ac, "calibre"), 0)));
   }
-  const std::string poles = booleen(champ(ac, "tri"), false) ? "4P" : "2P";
   rangs.push_back(rangee("Inverseur de source (ATS) SNEL / groupe", 1,
                          "calibre ≥ " + nf0(cal) + " A " + poles + ", verrouillage mécanique et électrique"));
 }
@@ -129,7 +141,7 @@ Json protections(const Json& projet, const Json& chaines, const Json& cables, co
     rangs.push_back(rangee("Compteur intelligent (point de raccordement SNEL / GE)", 1,
                            "triphasé, communication avec la supervision"));
   }
-  inverseur(projet, ac, m, armoires, rangs);
+  inverseur(projet, cables, m, armoires, rangs);
   return rangs;
 }
 

@@ -19,6 +19,7 @@
 #include "scene/calepinage.h"
 #include "scene/etude.h"
 #include "scene/projet.h"
+#include "sources/tgbt.h"
 #include "structure/structure.h"
 #include "terre/terre.h"
 
@@ -354,6 +355,9 @@ Ombre etudeOmbrage(const Json& vue, const OptionsRecalcul& o, bool pourLeMoteur,
 
 // Stage 9: the typical days of the chosen month (else the month of lowest sun) and the yearly AC energy.
 void joursTypes(const Json& vue, const OptionsRecalcul& o, Recalcul& r) { jour::etapeJourType(vue, r.R, o.mois); }
+// Stage 9 (end): the sources and the main board, which read the typical days' energy exchanges.
+void sourcesEtTableau(const Json& vue, Recalcul& r) { r.R["sources"] = sources::calcul(vue, r.R); }
+
 // Stage 10: the hourly engine, when the project has weather and either a laid-out field wired in strings
 // or a street-light sizing, unless the quick simulation mode is chosen. It reads the whole weather (the
 // hourly series included) and the near-shading table of the study. The Monte-Carlo years are not run
@@ -440,6 +444,7 @@ Recalcul recalculer(const Json& projet, const OptionsRecalcul& options) {
   cablesEtNomenclature(vue, r);
   const Ombre ombre = etudeOmbrage(vue, options, moteurPrevu(projet, r), r);
   joursTypes(vue, options, r);
+  sourcesEtTableau(vue, r);
   moteurHoraire(projet, vue, ombre, options, r);
   economie(vue, r);
   return r;

@@ -11,11 +11,12 @@
 //   4. mounting kept consistent with the roof;
 //   5. sizing of the system (`R.pomp`, `R.lamp`, `R.prop`);
 //   6. chosen equipment `R.ond`, `R.bat`, `R.reg`;
-//   7. strings, panel layout, cables, bill of materials, earthing (`R.chaines`, `R.calepinage`,
-//      `R.cables`, `R.nomenclature`, `R.terre`);
+//   7. strings, panel layout, cables with the transfer-switch cascade, bill of materials, earthing
+//      (`R.chaines`, `R.calepinage`, `R.cables`, `R.nomenclature`, `R.terre`);
 //   8. yearly shading study under its key (computed when asked, and whenever the hourly engine will run,
 //      so that the engine always simulates the same shading whichever screen asked for the results);
-//   9. typical days and yearly AC energy (`R.etude`, `R.simMois`, `R.sim`, `R.simPluie`, `R.prodAC`);
+//   9. typical days and yearly AC energy (`R.etude`, `R.simMois`, `R.sim`, `R.simPluie`, `R.prodAC`), then
+//      the sources and the main board (`R.sources`), which read the typical day's exchanges;
 //  10. hourly engine (`R.moteur`, `R.prodRapide`), its checks added to `R.notes`;
 //  11. economics (`R.eco`).
 // Stages 2, 3, 5, 6 and the strings of stage 7 run the sizing (core/dim); the others join this

@@ -62,6 +62,11 @@ const cas = [
   ['TSTerre.calcul', JSON.stringify([{ site: { pays: 'BF', lat: 12.4 }, batiment: { L: 10, l: 8, h: 3 },
     terre: { paratonnerre: true, fondFouille: true, sol: 'laterite', classeLPS: 'II' } },
   { chaines: { voc: 798.4, vocMax: 850, nStr: 2, mppt: { n: 2 } }, cables: { dc: { L: 20 }, ac: { S: 25, L: 12 } } }])],
+  // Sources and main board: a refused free arrangement, a generator without rating, the exchanges and fuel.
+  ['TSSources.calcul', JSON.stringify([{ systeme: 'hybride', materiel: { phases: 3 }, atsMontage: { mode: 'libre', texte: 'ATS1 = S1 + ATS2' },
+    sources: [{ type: 'reseau', nom: 'Réseau', kva: 60, prio: 'principale' }, { type: 'groupe', nom: 'GE', kva: 0, prio: 'secours' },
+      { type: 'reseau', nom: 'Réseau 2', kva: 0, prio: 'secondaire' }] },
+  { B: { Psimult: 40000 }, sim: { totaux: { conso: 90000, reseau: 30000, groupe: 12000, nonServi: 1000 }, heures: [{ groupe: 4000 }] } }])],
   // The whole recalculation of the example project (sizing, shading study, typical days, engine, economics).
   ['TSApp.recalculer', JSON.stringify([projetExemple(), { avecEtude: true }])],
 ];

@@ -190,7 +190,8 @@ globalThis.TSUniModele = (() => {
   /** Current of a power (W) on the grid: P ÷ (U × √3) three-phase, P ÷ U single-phase. */
   const courant = (W, m) => W / (m.tri ? m.reseau.tri * Math.sqrt(3) : m.reseau.mono);
 
-  const DEPART_CALIBRES = [16, 20, 25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400, 500, 630];
+  /** Departure ratings: the standard breaker list from 16 to 630 A (315 A, as every rating of the project). */
+  const DEPART_CALIBRES = CALIBRES.filter((c) => c >= 16 && c <= 630);
   const CLASSES = [['critique', 'Charges critiques'], ['prioritaire', 'Charges prioritaires'], ['non', 'Charges non prioritaires (délestables)']];
   const CRITIQUE = /\b(dab|atm|serveur|rack|onduleur informatique|vid[ée]o|cam[ée]ra|alarme|s[ée]curit[ée]|contr[ôo]le d'acc[èe]s)/i;
 

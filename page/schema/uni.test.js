@@ -100,8 +100,8 @@ test('missing data stop the drawing and are listed, escaped, in the block', () =
 
 test('each architecture draws a sheet whose SVG is well-formed XML and shows its equipment, with no overlapping text', () => {
   const cas = [
-    ['hybride-groupe', 'A3', ['PV1 – ', 'PV2 – ', 'Parafoudre DC T2', 'Sect. DC', 'OND1', 'OND2', 'Q1 – 4P 40 A courbe C', 'BAT1',
-      'S1 – Réseau SNEL', 'S2 – GE1', 'ATS1 – 4P 80 A', 'Q0 – Général 4P 80 A', 'Parafoudre AC', 'KMD – contacteur de délestage',
+    ['hybride-groupe', 'A3', ['PV1 – ', 'PV2 – ', 'Parafoudre DC T2', 'Sect. DC', 'OND1', 'OND2', 'Q1 – 4P 63 A courbe C', 'BAT1',
+      'S1 – Réseau SNEL', 'S2 – GE1', 'ATS1 – 4P 40 A', 'Q0 – Général 4P 80 A', 'Parafoudre AC', 'KMD – contacteur de délestage',
       'Circuits délestés (non secourus)', 'Contact sec démarrage GE', 'MET', 'TABLEAU DES CÂBLES – U1000 R2V / H1Z2Z2-K', 'VDR-CAH-S1-UNI-01']],
     ['reseau-residentiel', 'A3', ['PV1 – ', 'OND1', 'S1 – Réseau SNEL']],
     ['sept-onduleurs', null, ['OND1', 'S1 – Réseau SNEL', 'Compteur intelligent DTSU666-H + TC', 'SmartLogger3000', 'FusionSolar']],
@@ -117,6 +117,15 @@ test('each architecture draws a sheet whose SVG is well-formed XML and shows its
     assert.equal(doc.documentElement.getAttribute('width'), `${r.feuille.Wr}mm`);
     for (const t of textes) assert.ok(tout.includes(t), `${nom} : « ${t} » absent`);
   }
+});
+
+test('a departure of about 300 A takes the standard 315 A breaker of the one rating list, never 320 A', () => {
+  const { P, R } = etatEssai('sept-onduleurs');
+  P.materiel.nOnd = 20;  // a main breaker above 315 A, so the departure is not capped by it
+  P.besoins = [{ nom: 'Atelier', w: 166000, qte: 1, h: 8, prio: true }];  // 166 kW ÷ 0,8 ÷ (√3 × 400 V) = 299,5 A
+  const m = TSUniModele.modele(P, R);
+  assert.ok(m.q0.cal > 315);
+  assert.deepEqual(m.departs.map((d) => d.txt), ['4P 315 A']);
 });
 
 test('the same project gives the same SVG and DXF twice', () => {
