@@ -26,6 +26,7 @@ Table construireTable() {
   enregistrerCablage(table);
   enregistrerJour(table);
   enregistrerTerre(table);
+  enregistrerVerifs(table);
   return table;
 }
 }  // namespace
