@@ -4,6 +4,7 @@
 #include "data/donnees.h"
 #include "verifs/coffret.h"
 #include "verifs/corrections.h"
+#include "verifs/protections.h"
 #include "verifs/verifs.h"
 
 namespace tessaro {
@@ -41,6 +42,13 @@ Json corrigerToutEntree(const Arguments& a) {
 
 Json peutDossierEntree(const Arguments& a) { return verifs::peutDossier(pointsDe(a.valeur(0), a.valeur(1))); }
 
+Json protectionsEntree(const Arguments& a) {
+  Json r = Json::array();
+  for (const verifs::Protection& p : verifs::protections(a.valeur(0), a.valeur(1)))
+    r.push_back({{"cle", p.cle}, {"texte", p.texte}, {"fournie", p.fournie}});
+  return r;
+}
+
 Argument P() { return arg::objet("P"); }
 Argument R() { return arg::objet("R").parDefaut(Json::object()); }
 
@@ -52,10 +60,13 @@ void enregistrerVerifs(Table& t) {
   t.ajouter({"TSU12.coffret", "coffrets DC et AC (ou TGBT) avec leurs appareils et leurs tailles", {P(), R()},
              "{dc, ac: [[nom, qté, modules, caractéristiques]], tdc, tac: {modules, reserve, coffret}, tgbt}",
              coffretEntree});
-  t.ajouter({"TSU12.corriger", "une correction appliquée au projet", {P(), R(), arg::texte("fix")},
+  t.ajouter({"TSU12.corriger", "une correction appliquée au projet", {P(), arg::objet("R"), arg::texte("fix")},
              "{P, message}", corrigerEntree});
   t.ajouter({"TSU12.corrigerTout", "toutes les corrections automatiques des points non conformes (R.verifs)",
              {P(), R()}, "{P, messages}", corrigerToutEntree});
+  t.ajouter({"TSU12.protections",
+             "protections obligatoires dues par le projet (R.chaines, R.nomenclature, R.coffret), fournies ou non",
+             {P(), R()}, "[{cle, texte, fournie}]", protectionsEntree});
   t.ajouter({"TSU12.peutDossier", "le dossier peut-il être produit (aucune protection obligatoire manquante)",
              {P(), R()}, "booléen", peutDossierEntree});
 }

@@ -48,7 +48,9 @@ bool dansLeCoffret(const Json& R, std::string_view debut) {
 
 // Whether the sizing itself provides the protection.
 bool prevueParLeDimensionnement(std::string_view cle, const Json& R) {
-  if (cle == "spdDC") return dansLaNomenclature(R, "", "Parafoudre DC") || dansLeCoffret(R, "Parafoudre DC");
+  if (cle == "spdDC")
+    return champ(champ(R, "ond"), "spdDC") == Json(true) || dansLaNomenclature(R, "", "Parafoudre DC") ||
+           dansLeCoffret(R, "Parafoudre DC");
   if (cle == "spdAC") return dansLaNomenclature(R, "", "Parafoudre AC") || dansLeCoffret(R, "Parafoudre AC");
   if (cle == "terre") return dansLaNomenclature(R, "Terre", "Piquet") || dansLaNomenclature(R, "Terre", "Boucle");
   if (cle == "ctrlTension") return dansLeCoffret(R, "Contrôleur / protecteur de tension");

@@ -18,7 +18,8 @@ struct Protection {
   bool fournie = false;
 };
 
-// The protections owed by project P with results R (`nomenclature`, `chaines`, `coffret`), in the
+// The protections owed by project P with results R (`nomenclature`, `chaines`, `coffret`, and the inverter
+// `ond` whose DC surge protectors may be built in), in the
 // order of the table, each with whether it is provided.
 std::vector<Protection> protections(const Json& projet, const Json& R);
 
