@@ -297,10 +297,9 @@ surtensions, les défauts et l'incendie :</p><ul>${items}</ul>
   }
   if (globalThis.TSRapport) {
     const generer = TSRapport.generer;
-    TSRapport.generer = (c, choix, o = {}) => {
-      const S = c.S || c;
-      const P = S.p || S.P, R = S.R;
-      return generer(c, choix, { ...o, extra: [...liste(o.extra), ...annexes(P, R)] });
+    TSRapport.generer = (o = {}, choix = {}) => {
+      const S = o.S || {};
+      return generer({ ...o, extra: [...liste(o.extra), ...annexes(S.p || S.P, S.R || {})] }, choix);
     };
   }
 
