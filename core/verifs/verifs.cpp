@@ -5,6 +5,7 @@
 
 #include "cablage/materiel.h"
 #include "commun/js.h"
+#include "data/donnees.h"
 #include "verifs/charges.h"
 #include "verifs/protections.h"
 
@@ -48,6 +49,40 @@ void materiel(Contexte& c) {
                   " a son propre PCS : choisissez « Couplage AC » dans l'onglet Matériel (onduleurs PV réseau + "
                   "armoires raccordées au TGBT).",
               "tab:materiel");
+}
+
+// Felicity batteries (low-voltage packs) talk only to the inverter makers of the library's list.
+void felicity(Contexte& c) {
+  const Json& bat = c.r("bat");
+  const Json& ond = c.r("ond");
+  if (texte(champ(bat, "fab")).find("Felicity") == std::string_view::npos || booleen(champ(bat, "hv"), false)) return;
+  if (!estObjet(ond)) return;
+  const std::string fab(texte(champ(ond, "fab")));
+  const Json& liste = champ(donnees::integrees(), "COMPAT_FELICITY");
+  const bool compatible = liste.is_array() && std::any_of(liste.begin(), liste.end(), [&](const Json& m) { return texte(m) == fab; });
+  if (compatible)
+    c.ajouter("Matériel", "ok",
+              "Batterie Felicity et onduleur " + fab +
+                  " : couple compatible selon la liste officielle Felicity (communication CAN/RS485).");
+  else
+    c.ajouter("Matériel", "att",
+              "Batterie Felicity avec un onduleur " + fab +
+                  " : cette marque n'est pas dans la liste de compatibilité Felicity. Vérifiez la communication "
+                  "BMS (CAN/RS485) avec le fabricant, ou choisissez un onduleur de la liste.",
+              "tab:materiel");
+}
+
+// A pumping drive smaller than its pump.
+void variateur(Contexte& c) {
+  const Json& pomp = c.r("pomp");
+  if (!booleen(champ(pomp, "variateurPetit"), false)) return;
+  const Json& ond = c.r("ond");
+  const double kwPompe = nombre(champ(champ(pomp, "pompe"), "kw"), 0);
+  c.ajouter("Matériel", "err",
+            std::string(texte(champ(ond, "mod"))) + " (" + frCourt(nombre(champ(ond, "pac"), 0) / 1000, 2) +
+                " kW) plus petit que la pompe (" + frCourt(kwPompe, 2) + " kW) : ajoutez la fiche d'un variateur d'au "
+                "moins " + frCourt(kwPompe, 2) + " kW (Mon catalogue) et choisissez-le.",
+            "tab:materiel");
 }
 
 void meteo(Contexte& c) {
@@ -134,12 +169,8 @@ void local(Contexte& c) {
 // ---- storage and cables -------------------------------------------------------------------------------
 
 bool bmsVictronSansOnduleurVictron(const Contexte& c) {
-  const Json& n = c.r("nomenclature");
-  if (!n.is_array()) return false;
-  const bool bms = std::any_of(n.begin(), n.end(), [](const Json& l) {
-    return texte(champ(l, "nom")).substr(0, 12) == "BMS Victron ";
-  });
-  return bms && texte(champ(c.r("ond"), "fab")).find("Victron") == std::string_view::npos;
+  return booleen(champ(c.r("bat"), "bmsVictron"), false) &&
+         texte(champ(c.r("ond"), "fab")).find("Victron") == std::string_view::npos;
 }
 
 void batteries(Contexte& c) {
@@ -246,7 +277,9 @@ void coffretDistribution(Contexte& c) {
 std::vector<Point> verifs(const Json& projet, const Json& R) {
   std::vector<Point> points;
   Contexte c{projet, R, points};
+  felicity(c);
   materiel(c);
+  variateur(c);
   meteo(c);
   besoins(c);
   chaines(c);

@@ -209,6 +209,31 @@ TEST(Verifs, MeteoDeDemonstrationEtBatteries12VEnSerie) {
   EXPECT_EQ(ok->t, "Météo : NASA POWER.");
 }
 
+// Equipment pairs: a Felicity battery with an inverter maker of the library's list or not; a pumping drive
+// smaller than its pump.
+TEST(Verifs, CouplesDeMateriel) {
+  struct Cas {
+    const char* fab;
+    const char* etat;
+  };
+  for (const Cas& c : {Cas{"Deye", "ok"}, Cas{"Marque X", "att"}}) {
+    const Json R = {{"bat", {{"fab", "Felicity Solar"}, {"mod", "LPBF24"}}}, {"ond", {{"fab", c.fab}, {"mod", "M"}}}};
+    const std::vector<Point> v = verifs(Json::object(), R);
+    const auto p = std::find_if(v.begin(), v.end(), [](const Point& x) { return x.t.find("Felicity") != std::string::npos; });
+    ASSERT_NE(p, v.end()) << c.fab;
+    EXPECT_EQ(p->e, c.etat) << c.fab;
+    EXPECT_EQ(p->g, "Matériel");
+  }
+  const Json pompage = {{"ond", {{"mod", "Variateur 1,5 kW"}, {"pac", 1500}}},
+                        {"pomp", {{"variateurPetit", true}, {"pompe", {{"kw", 2.2}}}}}};
+  const std::vector<Point> v = verifs(Json{{"systeme", "pompage"}}, pompage);
+  const Point* p = point(v, "Variateur 1,5 kW");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->t, "Variateur 1,5 kW (1,5 kW) plus petit que la pompe (2,2 kW) : ajoutez la fiche d'un variateur "
+                  "d'au moins 2,2 kW (Mon catalogue) et choisissez-le.");
+  EXPECT_EQ(p->e, "err");
+}
+
 // A new project may not produce its dossier; "all corrections" ticks every protection, the bill then
 // lists them under "Protections et sécurité", and the gate opens.
 TEST(Verifs, NouveauProjetPuisToutCorriger) {

@@ -108,9 +108,11 @@ globalThis.TSU12 = Object.assign(globalThis.TSU12 || {}, (() => {
 
   /**
    * True when the dossier may be produced; otherwise the blocking dialog lists the missing protections
-   * and offers to correct everything and generate, or to see the checks.
+   * and offers to correct everything and generate, or to see the checks. Draft mode exports everything,
+   * the points not compliant being listed on its points page.
    */
   function peutDossier() {
+    if (globalThis.TSBrouillon && TSBrouillon.actif()) return true;
     const S = TSApp.S;
     const manque = manquantes(verifs(S.p, S.R));
     if (!manque.length) return true;
@@ -294,6 +296,9 @@ surtensions, les défauts et l'incendie :</p><ul>${items}</ul>
       const generer = ACT[nom];
       if (generer) ACT[nom] = (el, e) => { if (peutDossier()) generer(el, e); };
     }
+  }
+  if (globalThis.TSBrouillon && typeof TSBrouillon.ajouterSource === 'function') {
+    TSBrouillon.ajouterSource('verifications', (P, R) => verifs(P, R).filter((p) => p.e !== 'ok').map((p) => [p.g, p.t]));
   }
   if (globalThis.TSRapport) {
     const generer = TSRapport.generer;
