@@ -133,10 +133,10 @@ void departsTgbt(const Site& s, std::vector<LigneCoffret>& ac) {
                           : "à préciser (aucune charge à délester saisie)"});
 }
 
-Json tgbt(const Site& s, const ChampDC& champ, bool sectionneurIntegre) {
+Json tgbt(const Site& s, const ChampDC& pv, bool sectionneurIntegre) {
   std::vector<LigneCoffret> dc, ac;
-  if (champ.nStr > 0 && !sectionneurIntegre)
-    dc.push_back({"Interrupteur-sectionneur DC 2P", champ.nMppt, 4, tensionSectionneur(champ.vocFroid)});
+  if (pv.nStr > 0 && !sectionneurIntegre)
+    dc.push_back({"Interrupteur-sectionneur DC 2P", pv.nMppt, 4, tensionSectionneur(pv.vocFroid)});
   ac.push_back({"Disjoncteur sortie onduleur " + s.poles, s.nOnd, s.modulesPoles,
                 fr(s.calibreOnd) + " A, boîtier moulé (RCMU intégré à l'onduleur)"});
   ac.push_back({"Disjoncteur général Q0 " + s.poles, 1, s.modulesPoles * 2, fr(s.q0) + " A, réglable"});
@@ -240,11 +240,11 @@ std::vector<LigneCoffret> coffretDC(const ChampDC& c) {
 
 Json coffret(const Json& projet, const Json& R) {
   const Site s = lireSite(projet, R);
-  const ChampDC champ = champDC(R);
-  const bool onduleur = tessaro::champ(R, "ond").is_object() && !tessaro::champ(tessaro::champ(R, "ond"), "id").is_null();
-  if (onduleur && enTgbt(projet, R))
-    return tgbt(s, champ, booleen(tessaro::champ(tessaro::champ(R, "ond"), "sectDC"), false));
-  const std::vector<LigneCoffret> dc = coffretDC(champ);
+  const ChampDC pv = champDC(R);
+  const Json& ond = champ(R, "ond");
+  const bool onduleur = ond.is_object() && !champ(ond, "id").is_null();
+  if (onduleur && enTgbt(projet, R)) return tgbt(s, pv, booleen(champ(ond, "sectDC"), false));
+  const std::vector<LigneCoffret> dc = coffretDC(pv);
   const std::vector<LigneCoffret> ac = onduleur ? coffretAC(s) : std::vector<LigneCoffret>{};
   return {{"dc", versJson(dc)}, {"ac", versJson(ac)},
           {"tdc", dc.empty() ? Json() : versJson(tailleModulaire(dc))},

@@ -237,7 +237,7 @@ surtensions, les défauts et l'incendie :</p><ul>${items}</ul>
   /** Annex E, shared with the card of the checks tab. */
   function conseilsHtml(P, R) {
     const section = (titre, points) => `<h3>${h(titre)}</h3><ul>${points.map((p) => `<li>${h(p)}</li>`).join('')}</ul>`;
-    const dehors = P && P.equipements && P.equipements.position === 'exterieur';
+    const dehors = Boolean(P && P.equipements && P.equipements.position === 'mur'); // shelter on an outside wall
     return section('Local technique', [
       'Local fermé et sec, 60 cm libres devant les appareils.',
       "Entrée d'air basse et sortie haute d'au moins 100 cm² chacune ; viser moins de 30 °C (un onduleur perd 10 % de sa puissance à 40 °C).",

@@ -107,6 +107,8 @@ test('the example\'s annexes: checks with their marks, the DC and AC boxes, stor
   assert.match(b.html, /un fusible par chaîne de batteries au plus près des bornes/);
   assert.ok(c.html.includes(h('Coffret DC (côté panneaux) : 12 modules → coffret 18 modules IP65')));
   assert.ok(c.html.includes(h('Coffret AC (distribution) : 26 modules + 6 de réserve → coffret 36 modules')));
+  assert.match(TSU12.annexes(P, R)[3].html, /Équipements à l&#39;extérieur|Équipements à l'extérieur/, 'shelter on an outside wall');
+  assert.doesNotMatch(TSU12.annexes({ ...P, equipements: { position: 'local' } }, R)[3].html, /Équipements à l/);
   const reseau = ouvrir('reseau-residentiel');
   assert.match(TSU12.annexes(reseau.P, reseau.R)[1].html, /pas de batteries dans ce projet/);
 });
