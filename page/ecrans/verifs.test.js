@@ -112,3 +112,22 @@ test('the example\'s annexes: checks with their marks, the DC and AC boxes, stor
   const reseau = ouvrir('reseau-residentiel');
   assert.match(TSU12.annexes(reseau.P, reseau.R)[1].html, /pas de batteries dans ce projet/);
 });
+
+test('one correction: a protection ticked, then 8 × 12,8 V 50 Ah in parallel become 2 × 200 Ah; each says "Corrigé."', () => {
+  ouvrir('exemple');
+  toasts.length = 0;
+  alertes.length = 0;
+  TSApp.ACT.u12corriger({ getAttribute: () => 'protect:fumee' });
+  assert.equal(S.p.protect.fumee, true);
+  assert.deepEqual(toasts, ['Corrigé.']);
+  assert.ok(S.R.verifs.some((p) => p.t === 'Détecteur de fumée dans le local technique' && p.e === 'ok'));
+
+  ouvrir('autonome');
+  assert.ok(S.R.verifs.some((p) => p.fix === 'batGros' && p.e === 'err'), 'the test project has too many batteries in parallel');
+  toasts.length = 0;
+  TSApp.ACT.u12corriger({ getAttribute: () => 'batGros' });
+  assert.deepEqual([S.p.materiel.batterie, S.p.materiel.nbP, S.p.materiel.choix.bat], ['vi-lfp-12-200', 2, 'manuel']);
+  assert.equal(S.R.verifs.filter((p) => p.fix === 'batGros').length, 0);
+  assert.deepEqual(toasts, ['Corrigé.']);
+  assert.deepEqual(alertes, []);
+});
