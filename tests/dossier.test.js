@@ -39,7 +39,21 @@ async function pageExemple() {
   page.on('pageerror', (e) => erreurs.push(e.message));
   await page.goto(`http://127.0.0.1:${prog.port}/`);
   await page.evaluate(() => TSApp.pret);
+  await protegerTout(page);
   return { page, erreurs };
+}
+
+/**
+ * Ticks every mandatory protection of the open project and recalculates: the dossier is refused while
+ * one is missing (its own case below), and these tests look at the dossier itself.
+ */
+function protegerTout(page) {
+  return page.evaluate(() => {
+    const cles = ['spdDC', 'spdAC', 'terre', 'urgence', 'fumee', 'extincteur', 'etiq', 'mc4', 'ctrlTension'];
+    TSApp.S.p.protect = Object.fromEntries(cles.map((c) => [c, true]));
+    TSApp.recalc(true);
+    TSApp.render();
+  });
 }
 
 const texteDuPdf = (fichier) => execFileSync('pdftotext', ['-layout', fichier, '-'], { encoding: 'utf8' });
@@ -114,6 +128,31 @@ test('en mode brouillon, le dossier est marqué comme tel', async () => {
   await page.close();
 });
 
+test('un nouveau projet : dossier refusé tant que des protections manquent, « Tout corriger » puis le PDF', async () => {
+  const page = await navigateur.newPage();
+  const erreurs = [];
+  page.on('pageerror', (e) => erreurs.push(e.message));
+  await page.goto(`http://127.0.0.1:${prog.port}/`);
+  await page.evaluate(() => TSApp.pret);
+  const texte = fs.readFileSync(path.join(PROJETS, 'vide.tsolar'), 'utf8');
+  assert.ok(await page.evaluate((t) => TSProjets.ouvrirTexte(t, null, 'vide.tsolar'), texte));
+  const cible = path.join(dossier, 'Dossier_vide_protege.pdf');
+  await page.click('.onglets [data-tab="dossier"]');
+  await page.click('[data-act="rapport"]');
+  const boite = page.locator('.boite', { hasText: 'Protections obligatoires manquantes' });
+  await boite.waitFor();
+  assert.match(await boite.innerText(), /Parafoudre AC en sortie/);
+  assert.equal(fs.existsSync(cible), false);
+  repondre(cible);
+  await boite.locator('text=Tout corriger et générer le dossier').click();
+  await page.locator('#toasts', { hasText: 'Corrections appliquées : les protections sont ajoutées à la nomenclature.' }).waitFor();
+  assert.ok(await attendreFichier(cible), 'le PDF est enregistré après les corrections');
+  assert.match(texteDuPdf(cible), /Annexe A – Vérifications/);
+  assert.equal(await page.evaluate(() => TSU12.peutDossier()), true);
+  assert.deepEqual(erreurs, []);
+  await page.close();
+});
+
 /**
  * In the page: the key figures of the current results in the dossier's format, whether the results hold a
  * value for each figure row of the dossier (by its label), the cable texts, and the rows of the document.
@@ -172,6 +211,7 @@ test('chaque projet d’essai : chiffres clés identiques aux résultats dans le
     const debut = Date.now();
     const ouvert = await page.evaluate(([texte, n]) => TSProjets.ouvrirTexte(texte, null, `${n}.tsolar`), [fs.readFileSync(fichier, 'utf8'), nom]);
     assert.ok(ouvert, nom);
+    await protegerTout(page);
     const lu = await page.evaluate(lireDansLaPage);
 
     // No figure cell reads "—", "NaN", "undefined" or "0 Wh" where the results hold its value.

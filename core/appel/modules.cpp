@@ -28,6 +28,7 @@ Table construireTable() {
   enregistrerTerre(table);
   enregistrerStructure(table);
   enregistrerSources(table);
+  enregistrerVerifs(table);
   return table;
 }
 }  // namespace

@@ -28,5 +28,6 @@ void enregistrerJour(Table& table);  // jour/appels.cpp  TSDim typical day, appl
 void enregistrerTerre(Table& table);  // terre/appels.cpp  TSTerre.*
 void enregistrerStructure(Table& table);  // structure/appels.cpp  TSStructure.*
 void enregistrerSources(Table& table);  // sources/appels.cpp  TSArchi.*, TSCascade.*, TSSources.*
+void enregistrerVerifs(Table& table);  // verifs/appels.cpp  TSU12.* (checks, corrections, boards)
 
 }  // namespace tessaro

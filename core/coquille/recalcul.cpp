@@ -22,6 +22,7 @@
 #include "sources/tgbt.h"
 #include "structure/structure.h"
 #include "terre/terre.h"
+#include "verifs/etape.h"
 
 namespace tessaro::coquille {
 
@@ -314,11 +315,13 @@ void calepinage(const Json& projet, Json& vue, Etat& e, Recalcul& r) {
 }
 
 // Stage 7: cables, protections and the bill of materials, then the steel structure of a ground field and
-// the earthing, which replace the bill's generic structure and earthing lines with their own.
+// the earthing, which replace the bill's generic structure and earthing lines with their own, then the
+// distribution boards and the lines that follow from them.
 void cablesEtNomenclature(const Json& vue, Recalcul& r) {
   cablage::etapeCablage(vue, r.R);
   structure::appliquer(vue, r.R);
   terre::appliquer(vue, r.R);
+  verifs::etapeCoffret(vue, r.R);
 }
 
 // Stage 8: the yearly shading study, kept under its key between recalculations (the engine lives as
@@ -333,8 +336,9 @@ scene::CacheEtude& cacheEtude() {
 bool moteurPrevu(const Json& projet, const Recalcul& r) {
   if (!champ(projet, "meteo").is_object()) return false;
   if (texte(champ(champ(projet, "simu"), "mode")) == "rapide") return false;
-  const bool champPose = dim::num(r.R["chaines"], "nPan") > 0 && r.R["calepinage"].is_object();
-  return champPose || r.R["lamp"].is_object();
+  // Read through champ: a member missing from the const results must not be looked up with [].
+  const bool champPose = dim::num(champ(r.R, "chaines"), "nPan") > 0 && champ(r.R, "calepinage").is_object();
+  return champPose || champ(r.R, "lamp").is_object();
 }
 
 struct Ombre {
@@ -447,6 +451,7 @@ Recalcul recalculer(const Json& projet, const OptionsRecalcul& options) {
   sourcesEtTableau(vue, r);
   moteurHoraire(projet, vue, ombre, options, r);
   economie(vue, r);
+  verifs::etapeVerifs(vue, r.R);
   return r;
 }
 

@@ -67,6 +67,13 @@ const cas = [
     sources: [{ type: 'reseau', nom: 'Réseau', kva: 60, prio: 'principale' }, { type: 'groupe', nom: 'GE', kva: 0, prio: 'secours' },
       { type: 'reseau', nom: 'Réseau 2', kva: 0, prio: 'secondaire' }] },
   { B: { Psimult: 40000 }, sim: { totaux: { conso: 90000, reseau: 30000, groupe: 12000, nonServi: 1000 }, heures: [{ groupe: 4000 }] } }])],
+  // The boards of a three-phase switchboard on a 120/208 V grid (√3 departures) and the checks of a
+  // small off-grid bank (12,8 V batteries in series).
+  ['TSU12.coffret', JSON.stringify([{ pays: { mono: 120, tri: 208 }, besoins: [{ nom: 'Bureaux', w: 1500, qte: 2 }] },
+    { ond: { id: 'x', kind: 'reseau', ph: 3 }, chaines: { nStr: 4, parMppt: 2, ns: 16, voc: 810 }, pan: { isc: 11.6 },
+      cables: { ac: { tgbt: true, tri: true, nOnd: 1, calibre: 80, calT: 125, barre: 160 } } }])],
+  ['TSU12.verifs', JSON.stringify([{ materiel: { nbS: 5, nbP: 12 }, autonomie: 0.3 },
+    { bat: { mod: 'LFP', chimie: 'LFP', u: 12.8 }, cables: { dc: { S: 4, du: 1.7 } } }])],
   // The whole recalculation of the example project (sizing, shading study, typical days, engine, economics).
   ['TSApp.recalculer', JSON.stringify([projetExemple(), { avecEtude: true }])],
 ];

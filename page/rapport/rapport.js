@@ -246,30 +246,15 @@ ol.sommaire li{margin:3px 0}`;
   }
 
   /**
-   * Mandatory protections of the installation (project map `protect`, key → provided): those not provided.
-   * The first three count as provided unless set to false; the others only when set to true.
+   * Mandatory protections of the installation that are not provided (project map `protect`): the core's
+   * rule (`TSU12.protections`), on the results it reads (strings, bill of materials, board).
    */
-  const PROTECTIONS = [
-    ['spdDC', 'Parafoudre DC sur chaque entrée PV', false],
-    ['spdAC', 'Parafoudre AC en sortie', false],
-    ['terre', 'Mise à la terre de toutes les masses (cadres, rails, coffrets, rack) et piquet de terre', false],
-    ['urgence', "Coupure d'urgence DC accessible (pompiers) et étiquetée", true],
-    ['fumee', 'Détecteur de fumée dans le local technique', true],
-    ['extincteur', 'Extincteur CO2 ou poudre (2 kg au moins) près du local', true],
-    ['etiq', 'Étiquettes de sécurité (DC sous tension même coupé, double alimentation)', true],
-    ['mc4', 'Connecteurs MC4 de même marque et même modèle des deux côtés', true],
-    ['ctrlTension', 'Contrôleur de tension sur la SNEL / le groupe', false],
-  ];
-
   function protectionsManquantes(P, R) {
-    const protect = P.protect && typeof P.protect === 'object' ? P.protect : {};
-    const chaines = R.chaines && num(R.chaines.nStr) > 0;
-    const sansSource = P.systeme === 'autonome' && !(P.groupe && num(P.groupe.kva) > 0);
-    return PROTECTIONS.filter(([cle, , surDemande]) => {
-      if (cle === 'spdDC' && !chaines) return false;
-      if (cle === 'ctrlTension' && sansSource) return false;
-      return surDemande ? protect[cle] !== true : protect[cle] === false;
-    }).map(([, texte]) => texte);
+    const chaines = R.chaines ? { nStr: R.chaines.nStr } : null;
+    const ond = R.ond ? { spdDC: R.ond.spdDC } : null;
+    const lus = { chaines, ond, nomenclature: R.nomenclature, coffret: R.coffret };
+    const dues = globalThis.TSCore ? TSCore.appel('TSU12.protections', [P, lus]) : null;
+    return (Array.isArray(dues) ? dues : []).filter((p) => !p.fournie).map((p) => p.texte);
   }
 
   // ---- chapters -------------------------------------------------------------------------------------
