@@ -26,6 +26,7 @@ Table construireTable() {
   enregistrerCablage(table);
   enregistrerJour(table);
   enregistrerTerre(table);
+  enregistrerEchanges(table);
   return table;
 }
 }  // namespace
