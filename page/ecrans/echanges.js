@@ -157,6 +157,9 @@ globalThis.TSEchanges = (() => {
 
   // ---- the tab
 
+  /** Filters of the host's save dialog by extension; other files go under "Tous les fichiers". */
+  const FILTRES = { dxf: 'dxf', zip: 'zip', csv: 'csv', xlsx: 'xlsx' };
+
   const BOUTONS_IMPORT = [
     ['exBesoins', '.xlsx,.csv,.txt', 'Appareils depuis Excel / CSV'],
     ['exTelec', '.telec,.json', 'Projet Tessaro 3D Elec (.telec)'],
@@ -180,13 +183,22 @@ globalThis.TSEchanges = (() => {
     }).join(' ');
     return `<div class="carte" id="echanges"><h3>Importer</h3><p>${imports}</p>
 <p class="aide">Les appareils importés s'ajoutent aux besoins ; les panneaux et onduleurs PVsyst entrent dans Mon catalogue.</p></div>
-<div class="carte"><h3>Exporter</h3><p>${exports}</p>
+<div class="carte" id="echanges-export"><h3>Exporter</h3><p>${exports}</p>
 <p class="aide">Les exports 3D reprennent les objets visibles de la scène : bâtiment, panneaux, obstacles et équipements.</p></div>`;
   }
 
   function brancherSurLApplication(app) {
     const annoncer = (texte) => (globalThis.TBoite ? TBoite.alerte(texte) : app.toast(texte));
     const nom = (prefixe, ext) => `${app.nomF(prefixe)}.${ext}`;
+    /** Hands a file to the host's save dialog (in base64), or offers it as a download without the host. */
+    async function enregistrer(nomFichier, blob) {
+      if (!app.NAT) return app.blob(nomFichier, blob);
+      const filtre = FILTRES[nomFichier.split('.').pop().toLowerCase()] || 'tout';
+      const r = app.NAT.enregistrerSous(nomFichier, base64(new Uint8Array(await blob.arrayBuffer())), filtre, true);
+      if (r && r.chemin) app.toast(`${r.chemin.split(/[\\/]/).pop()} enregistré.`);
+      else if (r && r.erreur) app.toast(`Enregistrement impossible : ${r.erreur}`);
+      return undefined;
+    }
     const lireTexte = (fichier) => fichier.text();
     /** Runs an import on the chosen file; a failure shows "Import impossible : " and the reason. */
     const importer = (traiter) => async (el) => {
@@ -234,13 +246,13 @@ globalThis.TSEchanges = (() => {
         Object.assign(app.S.p.site, { lat: s.lat, lon: s.lon, alt: s.alt, ville: s.nom || app.S.p.site.ville });
         return `Site ${s.nom || ''} : ${TSFormat.nf(s.lat, 4)}°, ${TSFormat.nf(s.lon, 4)}°.`;
       }),
-      exPanPvsyst: () => app.blob(nom('Panneau', 'PAN'), new Blob([panVersPvsyst(app.S.R.pan)], { type: 'text/plain' })),
-      exOndPvsyst: () => app.blob(nom('Onduleur', 'OND'), new Blob([ondVersPvsyst(app.S.R.ond)], { type: 'text/plain' })),
+      exPanPvsyst: () => enregistrer(nom('Panneau', 'PAN'), new Blob([panVersPvsyst(app.S.R.pan)], { type: 'text/plain' })),
+      exOndPvsyst: () => enregistrer(nom('Onduleur', 'OND'), new Blob([ondVersPvsyst(app.S.R.ond)], { type: 'text/plain' })),
       exBesoinsPvsyst: () => {
         const profil = ((app.S.R.sim && app.S.R.sim.heures) || []).map((h) => h.conso);
-        app.blob(nom('Besoins_PVsyst', 'csv'), new Blob([besoinsPvsyst(profil)], { type: 'text/csv' }));
+        return enregistrer(nom('Besoins_PVsyst', 'csv'), new Blob([besoinsPvsyst(profil)], { type: 'text/csv' }));
       },
-      exDxf: () => app.blob(nom('Plan_panneaux', 'dxf'), new Blob([dxf(app.S.p, app.S.R)], { type: 'application/dxf' })),
+      exDxf: () => enregistrer(nom('Plan_panneaux', 'dxf'), new Blob([dxf(app.S.p, app.S.R)], { type: 'application/dxf' })),
       exObj: () => exporter3d((vw) => obj(vw, app.nomF('Scene')), 'zip', 'Scene_OBJ'),
       exStl: () => exporter3d(stl, 'stl', 'Scene'),
       exGlb: () => exporter3d(glb, 'glb', 'Scene'),
@@ -258,7 +270,7 @@ globalThis.TSEchanges = (() => {
           TSScene.construire(vw, app.S.p, app.S.R);
         }
         if (!maillages(vw).length) return annoncer('Rien à exporter : la scène 3D est vide.');
-        return app.blob(nom(prefixe, ext), ecrire(vw));
+        return enregistrer(nom(prefixe, ext), ecrire(vw));
       } catch (e) {
         return annoncer(`Export impossible : ${e.message}`);
       } finally {
