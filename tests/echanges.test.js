@@ -2,7 +2,7 @@
 /**
  * End to end: the "Import / Export" tab of the program's page in headless chromium (software WebGL), the
  * engine being core.wasm, on a new project. Every import and export button is there; an appliance list typed in a French
- * spreadsheet (CSV) lands in the project's needs; the DXF plan, the GLB scene (built out of sight, the 3D
+ * spreadsheet (CSV) lands in the project's needs; a PVsyst panel joins Mon catalogue; the DXF plan, the GLB scene (built out of sight, the 3D
  * tab being closed) and the PVsyst panel go through the host's save dialog as real files.
  */
 const { test, before, after } = require('node:test');
@@ -64,6 +64,20 @@ test('an appliance list from a French CSV joins the needs', async () => {
   await ctx.page.waitForSelector('.boite-fond >> text=2 appareil(s) ajouté(s) aux besoins.');
   await ctx.page.click('.boite-fond button');
   await ctx.page.waitForSelector('.boite-fond', { state: 'detached' });
+});
+
+test('a PVsyst panel file joins Mon catalogue, first in the panel library', async () => {
+  const pan = 'PVObject_=pvModule\r\n  Manufacturer=Éclat Solaire\r\n  Model=ES-440\r\n  Voc=49.5\r\n  Isc=11.2\r\n'
+    + '  Vmp=41.0\r\n  Imp=10.75\r\n  NCelS=72\r\n  muVocSpec=-138.6\r\nEnd of PVObject pvModule\r\n';
+  await ctx.page.setInputFiles('input[data-act-ch="exPan"]', { name: 'ES-440.PAN', mimeType: 'text/plain', buffer: Buffer.from(pan) });
+  await ctx.page.waitForSelector('.boite-fond >> text=Panneau Éclat Solaire ES-440 ajouté à Mon catalogue.');
+  await ctx.page.click('.boite-fond button');
+  await ctx.page.waitForSelector('.boite-fond', { state: 'detached' });
+  const { premier, stocke } = await ctx.page.evaluate(() => ({ premier: TSData.PANNEAUX[0], stocke: TSData.perso().map((r) => r.id) }));
+  assert.equal(premier.id, 'pvs-eclat-solaire-es-440');
+  assert.equal(premier.gv, -0.28); // −138.6 mV/°C ÷ 49.5 V
+  assert.equal(premier.p, 441); // round(41.0 V × 10.75 A)
+  assert.deepEqual(stocke, ['pvs-eclat-solaire-es-440']);
 });
 
 test('the DXF plan, the GLB scene and the PVsyst panel are saved through the dialog', async () => {
