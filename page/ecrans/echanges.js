@@ -133,7 +133,7 @@ globalThis.TSEchanges = (() => {
       if (!o.visible || !o.export) continue;
       const off = o.off || [0, 0, 0];
       const pos = Array.from(o.export.pos, (v, i) => v + (off[i % 3] || 0));
-      liste.push({ nom: String((o.info && (o.info.nom || o.info.id)) || ''), pos, nor: Array.from(o.export.nor), col: Array.from(o.export.col) });
+      liste.push({ nom: String((o.info && (o.info.nom || o.info.kind)) || ''), pos, nor: Array.from(o.export.nor), col: Array.from(o.export.col) });
     }
     return liste;
   }
