@@ -29,6 +29,7 @@ Table construireTable() {
   enregistrerStructure(table);
   enregistrerSources(table);
   enregistrerVerifs(table);
+  enregistrerEchanges(table);
   return table;
 }
 }  // namespace

@@ -74,6 +74,11 @@ const cas = [
       cables: { ac: { tgbt: true, tri: true, nOnd: 1, calibre: 80, calT: 125, barre: 160 } } }])],
   ['TSU12.verifs', JSON.stringify([{ materiel: { nbS: 5, nbP: 12 }, autonomie: 0.3 },
     { bat: { mod: 'LFP', chimie: 'LFP', u: 12.8 }, cables: { dc: { S: 4, du: 1.7 } } }])],
+  // Exchange files, byte for byte: a workbook with a formula (deflated zip, dated), a GLB, a PVsyst panel.
+  ['TSEchanges.xlsx', JSON.stringify([[{ nom: 'Bilan', lignes: [['Appareil', 'W'], ['Frigo <1>', 150], ['Total', { f: 'SOMME(B2:B2)', v: 150 }]] }],
+    'Essai', { annee: 2026, mois: 12, jour: 16, heure: 22, minute: 40, seconde: 0 }])],
+  ['TSEchanges.glb', JSON.stringify([[{ nom: 'toit', pos: [0, 1, 0, 0, 1, 2, 3, 1, 0], nor: [0, 2, 0, 0, 1, 0, 0, 1, 0], col: [1, 0, 0, 1, 0, 0, 1, 0, 0] }]])],
+  ['TSEchanges.panDepuisPvsyst', JSON.stringify(['Manufacturer=A\nModel=B\nVoc=49.9\nIsc=14\nmuVocSpec=-139.7\nNCelS=60\n', 'a.PAN'])],
   // The whole recalculation of the example project (sizing, shading study, typical days, engine, economics).
   ['TSApp.recalculer', JSON.stringify([projetExemple(), { avecEtude: true }])],
 ];
