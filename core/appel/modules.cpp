@@ -26,6 +26,7 @@ Table construireTable() {
   enregistrerCablage(table);
   enregistrerJour(table);
   enregistrerTerre(table);
+  enregistrerNote(table);
   return table;
 }
 }  // namespace
