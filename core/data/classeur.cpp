@@ -331,6 +331,31 @@ std::optional<std::string> decoderBase64(std::string_view texte) {
   return octets;
 }
 
+std::string encoderBase64(std::string_view octets) {
+  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string texte;
+  texte.reserve((octets.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= octets.size(); i += 3) {
+    const std::uint32_t v = (static_cast<unsigned char>(octets[i]) << 16) |
+                            (static_cast<unsigned char>(octets[i + 1]) << 8) | static_cast<unsigned char>(octets[i + 2]);
+    texte += alphabet[v >> 18];
+    texte += alphabet[(v >> 12) & 63];
+    texte += alphabet[(v >> 6) & 63];
+    texte += alphabet[v & 63];
+  }
+  const std::size_t reste = octets.size() - i;
+  if (reste > 0) {
+    std::uint32_t v = static_cast<unsigned char>(octets[i]) << 16;
+    if (reste == 2) v |= static_cast<unsigned char>(octets[i + 1]) << 8;
+    texte += alphabet[v >> 18];
+    texte += alphabet[(v >> 12) & 63];
+    texte += reste == 2 ? alphabet[(v >> 6) & 63] : '=';
+    texte += '=';
+  }
+  return texte;
+}
+
 std::optional<std::string> extraireDuZip(std::string_view archive, std::string_view nom) {
   const std::size_t fin = finDuRepertoire(archive);
   if (fin == std::string_view::npos) return std::nullopt;

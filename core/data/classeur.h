@@ -13,6 +13,7 @@ namespace tessaro::classeur {
 
 // Standard base64 ("=" padding, blanks ignored); nullopt on any other character.
 std::optional<std::string> decoderBase64(std::string_view texte);
+std::string encoderBase64(std::string_view octets);
 
 // One member of a zip archive, decompressed (stored or DEFLATE); nullopt when the archive is not
 // readable or has no such member.
