@@ -29,7 +29,7 @@ void enregistrerNote(Table& t) {
              {P(), R(), perso()}, "[{id, titre, etapes [{titre, donnees [[libellé, valeur, origine]], formule, an, res, verif?, ref}]}]",
              chapitresEntree});
   t.ajouter({"TSNote.classeur", "classeur de la note de calcul : feuilles de cellules aux formules actives",
-             {P(), R(), perso()}, "{titre, feuilles [{nom, largeurs, lignes [[texte | nombre | null | {f, v}]]}]}",
+             {P(), R(), perso()}, "{titre, feuilles [{nom, larg, lignes [[texte | nombre | null | {f, v}]]}]}",
              classeurEntree});
 }
 

@@ -36,7 +36,7 @@ class Dimensionnement {
 
   void donnee(const std::string& grandeur, const std::string& symbole, double valeur, const std::string& unite,
               const std::string& origine, const std::string& norme = "") {
-    ajouter(grandeur, symbole, valeur, unite, origine, norme);
+    ajouter(grandeur, symbole, {{"v", valeur}, {"s", "saisie"}}, unite, origine, norme);
   }
 
   // `modele` names symbols between braces ("{E}/({Hmin}*{PR})"), replaced by their cells.
@@ -52,7 +52,7 @@ class Dimensionnement {
   }
 
   Json versJson() && {
-    return {{"nom", "Dimensionnement"}, {"largeurs", Json::array({42, 10, 14, 10, 44, 22})}, {"lignes", std::move(lignes_)}};
+    return {{"nom", "Dimensionnement"}, {"larg", Json::array({42, 10, 14, 10, 44, 22})}, {"lignes", std::move(lignes_)}};
   }
 
  private:
@@ -176,7 +176,7 @@ Json feuilleCables(const Json& P, const Json& R) {
          formule("F" + r + "*G" + r + "*B" + r + "*C" + r + "/(D" + r + "*E" + r + ")*100", du), x.limite,
          formule("IF(ROUND(H" + r + ",2)<=I" + r + ",\"conforme\",\"NON CONFORME\")", verdict(chuteConforme(du, x.limite)))}));
   }
-  return {{"nom", "Câbles"}, {"largeurs", Json::array({30, 9, 9, 9, 9, 10, 12, 10, 10, 16})}, {"lignes", std::move(lignes)}};
+  return {{"nom", "Câbles"}, {"larg", Json::array({30, 9, 9, 9, 9, 10, 12, 10, 10, 16})}, {"lignes", std::move(lignes)}};
 }
 
 // The sheet "Terre": n rods of length L in a soil of resistivity ρ (Dwight), against the target.
@@ -200,7 +200,7 @@ Json feuilleTerre(const Json& t) {
                              Json::array({"Résistance visée", rmax, "Ω", "CEI 60364 / 62305"}),
                              Json::array({"Contrôle", formule("IF(B8<=B9,\"conforme\",\"NON CONFORME\")", verdict(rn <= rmax)),
                                           "", "R ≤ Rmax"})});
-  return {{"nom", "Terre"}, {"largeurs", Json::array({30, 14, 8, 36})}, {"lignes", std::move(lignes)}};
+  return {{"nom", "Terre"}, {"larg", Json::array({30, 14, 8, 36})}, {"lignes", std::move(lignes)}};
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ double calibreInverseur(double i);
 Json chapitres(const Json& projet, const Json& R, const Json& tsdata);
 
 // The workbook of the note as sheets of cells, for the spreadsheet writer:
-// {titre, feuilles: [{nom, largeurs [..], lignes: [[cell…]]}]} where a cell is a text, a
+// {titre, feuilles: [{nom, larg [..], lignes: [[cell…]]}]} where a cell is a text, a
 // number, null, or {f: formula without "=", v: cached value}. Row 1 of each sheet is its header.
 Json classeur(const Json& projet, const Json& R, const Json& tsdata);
 

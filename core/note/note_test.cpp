@@ -172,7 +172,8 @@ TEST(NoteDeCalcul, LesFormulesDuClasseurRenvoientAuxCellulesDeLeursDonnees) {
   Json P = lireProjet("autonome");
   P["besoins"] = appareils(2);
   const Etude e = recalculer(P);
-  const Json& lignes = classeur(e.P, e.R, donnees::integrees())["feuilles"][0]["lignes"];
+  const Json cl = classeur(e.P, e.R, donnees::integrees());
+  const Json& lignes = cl["feuilles"][0]["lignes"];
   // Row 1 is the header: P1 h1 n1 E1 in rows 2–5, P2 h2 n2 E2 in rows 6–9, E in row 10.
   EXPECT_EQ(lignes[0][0], "Grandeur");
   EXPECT_EQ(lignes[4][2]["f"], "C2*C3*C4");
