@@ -27,6 +27,7 @@ Table construireTable() {
   enregistrerJour(table);
   enregistrerTerre(table);
   enregistrerNote(table);
+  enregistrerDocx(table);
   enregistrerEchanges(table);
   return table;
 }

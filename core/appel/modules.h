@@ -27,6 +27,7 @@ void enregistrerCablage(Table& table);  // cablage/appels.cpp  TSDim cables, pro
 void enregistrerJour(Table& table);  // jour/appels.cpp  TSDim typical day, appliance test, quick sizings
 void enregistrerTerre(Table& table);  // terre/appels.cpp  TSTerre.*
 void enregistrerNote(Table& table);  // note/appels.cpp  TSNote.*
+void enregistrerDocx(Table& table);  // docx/appels.cpp  TSDocxNatif.*
 void enregistrerEchanges(Table& table);  // echanges/appels.cpp  TSEchanges.*
 
 }  // namespace tessaro
