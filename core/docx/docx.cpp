@@ -187,6 +187,10 @@ class Ecrivain {
       runs.push_back({"<w:r><w:br/></w:r>", false});
       return;
     }
+    if (n.balise == "SVG") {  // the page renders drawings to PNG first; one left here cannot be placed
+      nonPlaces.push_back("dessin SVG (image " + std::to_string(images.size() + nonPlaces.size() + 1) + ")");
+      return;
+    }
     if (n.balise == "IMG") {
       const std::string dessin = image(n, c.largeur, c.largeur == LARGEUR_PORTRAIT);
       if (!dessin.empty()) runs.push_back({dessin, false});
@@ -317,12 +321,12 @@ class Ecrivain {
 
   void bloc(const Noeud& n, const Contexte& c, std::vector<Entree>& sortie) {
     const std::string& b = n.balise;
+    if (n.aLaClasse("garde")) return garde(n, c, sortie);
     if (b == "SECTION" && (n.aLaClasse("a3") || contientA3(n)) && !c.cellule) return planche(n, c, sortie, true);
     if (b == "SECTION") {
       sautDePage(sortie);
       return blocs(n, c, sortie);
     }
-    if (n.aLaClasse("garde")) return garde(n, c, sortie);
     if (n.aLaClasse("a3")) {
       if (c.largeur == LARGEUR_PAYSAGE) {
         Contexte d = c;
@@ -374,9 +378,10 @@ class Ecrivain {
       if (e.estTexte()) continue;
       Format f;
       int avant = 240;
-      if (e.aLaClasse("g-t")) f = {true, false, "0B3D91", 52};
-      else if (e.aLaClasse("g-s")) f.taille = 40;
-      else if (e.aLaClasse("g-p")) {
+      // The dossier's own classes (titre, projet, mention) stand for the title, subtitle and small print.
+      if (e.aLaClasse("g-t") || e.aLaClasse("titre")) f = {true, false, "0B3D91", 52};
+      else if (e.aLaClasse("g-s") || e.aLaClasse("projet")) f.taille = 40;
+      else if (e.aLaClasse("g-p") || e.aLaClasse("mention")) {
         f.couleur = "666666";
         f.taille = 20;
         avant = 1800;

@@ -92,6 +92,10 @@ TEST(DocumentWord, LesImagesPrennentLeurTailleNaturelleDansLaLargeurUtile) {
   const Document d = parties("<body><p><img src=\"data:image/svg+xml;base64,PHN2Zy8+\"><img src=\"data:image/gif;base64,R0lG\"></p></body>", {});
   EXPECT_EQ(d.nonPlaces, (std::vector<std::string>{"image SVG (image 1)", "image GIF (image 2)"}));
   EXPECT_EQ(partie(d, "word/document.xml").find("<w:drawing>"), std::string::npos);
+  // An inline drawing left unconverted gives no picture and none of its texts.
+  const Document s = parties("<body><p>avant<svg viewBox=\"0 0 10 10\"><text>légende</text></svg></p></body>", {});
+  EXPECT_EQ(s.nonPlaces, std::vector<std::string>{"dessin SVG (image 1)"});
+  EXPECT_EQ(partie(s, "word/document.xml").find("légende"), std::string::npos);
 }
 
 TEST(DocumentWord, SeuleUnePremiereRangeeToutEnTeteSeRepete) {
