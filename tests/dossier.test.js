@@ -83,6 +83,39 @@ test('le dossier de l’exemple : PDF de plusieurs pages, nom du projet, nomencl
   await page.close();
 });
 
+test('le dossier de l’exemple en Word : dessins convertis en images, planches en paysage ; le panneau de calcul suit les données', async () => {
+  const { page, erreurs } = await pageExemple();
+  const cible = path.join(dossier, 'Dossier_exemple.docx');
+  repondre(cible);
+  await page.click('[data-tab="dossier"]');
+  const debut = Date.now();
+  await page.click('[data-act="rapportWord"]');
+  assert.ok(await attendreFichier(cible), 'le document Word est enregistré');
+  console.log(`dossier de l'exemple : clic → document Word enregistré en ${Date.now() - debut} ms`);
+  const liste = execFileSync('unzip', ['-l', cible], { encoding: 'utf8' });
+  assert.match(liste, /word\/media\/image\d+\.png/, 'les dessins SVG sont devenus des images PNG');
+  const document = execFileSync('unzip', ['-p', cible, 'word/document.xml'], { encoding: 'utf8', maxBuffer: 256 << 20 });
+  assert.match(document, /w:orient="landscape"/);
+  const toasts = await page.locator('.toast').allTextContents();
+  assert.ok(!toasts.some((t) => t.startsWith('Images non placées')), toasts.join(' | '));
+
+  // The side panel of the cabling tab follows a change of cable length at once.
+  await page.click('[data-tab="cablage"]');
+  await page.click('[data-act="ncVoir"]');
+  const panneau = page.locator('.nc-panneau');
+  await panneau.getByText('Câble de sortie onduleur (AC)').waitFor();
+  await page.evaluate(() => {
+    Object.assign(TSApp.S.p.cablage, { longueurAuto: false, longueurAC: 37 });
+    TSApp.recalc(false);
+    TSApp.render();
+  });
+  await panneau.getByText('37,0 m').first().waitFor();
+  await page.click('[data-act="ncFermer"]');
+  assert.equal(await page.locator('.nc-panneau').count(), 0);
+  assert.deepEqual(erreurs, []);
+  await page.close();
+});
+
 test('un nom de projet balisé s’imprime comme du texte', async () => {
   const { page } = await pageExemple();
   await page.evaluate(() => {
