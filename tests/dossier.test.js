@@ -112,6 +112,9 @@ test('le dossier de l’exemple en Word : dessins convertis en images, planches 
   await panneau.getByText('37,0 m').first().waitFor();
   await page.click('[data-act="ncFermer"]');
   assert.equal(await page.locator('.nc-panneau').count(), 0);
+  // The header's "📐 Calculs" opens the whole note.
+  await page.click('[data-act="calc332"]');
+  await panneau.getByText('1. Besoins et bilan énergétique').waitFor();
   assert.deepEqual(erreurs, []);
   await page.close();
 });
