@@ -25,7 +25,10 @@ int valeurBase64(char c) {
 constexpr std::uint32_t SIGNATURE_FIN = 0x06054b50;
 constexpr std::uint32_t SIGNATURE_CENTRALE = 0x02014b50;
 constexpr std::uint32_t SIGNATURE_LOCALE = 0x04034b50;
-constexpr std::size_t TAILLE_MAX_MEMBRE = 256u << 20;  // refuses archives that would inflate beyond this
+constexpr std::size_t TAILLE_MAX_MEMBRE = TAILLE_ZIP_MAX;  // refuses archives that would inflate beyond this
+constexpr std::string_view ILLISIBLE = "Fichier ZIP / XLSX illisible";
+constexpr std::string_view TROP_GROS = "Archive ZIP refusée : plus de 256 Mo une fois décompressée";
+constexpr std::string_view TROP_DE_MEMBRES = "Archive ZIP refusée : plus de 10 000 fichiers";
 
 std::uint32_t lire16(std::string_view o, std::size_t i) {
   return static_cast<unsigned char>(o[i]) | (static_cast<unsigned char>(o[i + 1]) << 8);
@@ -356,28 +359,75 @@ std::string encoderBase64(std::string_view octets) {
   return texte;
 }
 
-std::optional<std::string> extraireDuZip(std::string_view archive, std::string_view nom) {
+namespace {
+
+struct EntreeCentrale {
+  std::string_view nom;
+  std::size_t entete, methode, compresse, taille;
+};
+
+// Calls `voir(entree)` for each central directory entry until it returns false; an error text when
+// the directory is unreadable or passes the caps (its declared sizes are summed before any inflating).
+template <typename Voir>
+std::string_view parcourirRepertoire(std::string_view archive, Voir voir) {
   const std::size_t fin = finDuRepertoire(archive);
-  if (fin == std::string_view::npos) return std::nullopt;
+  if (fin == std::string_view::npos) return ILLISIBLE;
   const std::size_t entrees = lire16(archive, fin + 10);
+  if (entrees > MEMBRES_ZIP_MAX) return TROP_DE_MEMBRES;
   std::size_t i = lire32(archive, fin + 16);
+  std::uint64_t total = 0;
   for (std::size_t n = 0; n < entrees; ++n) {
-    if (i + 46 > archive.size() || lire32(archive, i) != SIGNATURE_CENTRALE) return std::nullopt;
+    if (i + 46 > archive.size() || lire32(archive, i) != SIGNATURE_CENTRALE) return ILLISIBLE;
     const std::size_t longueurNom = lire16(archive, i + 28);
-    if (i + 46 + longueurNom > archive.size()) return std::nullopt;
-    if (archive.substr(i + 46, longueurNom) == nom) {
-      return donneesDuMembre(archive, lire32(archive, i + 42), lire16(archive, i + 10), lire32(archive, i + 20),
-                             lire32(archive, i + 24));
-    }
+    if (i + 46 + longueurNom > archive.size()) return ILLISIBLE;
+    // A Zip64 size (0xFFFFFFFF here) is beyond the cap anyway.
+    total += lire32(archive, i + 24);
+    if (total > TAILLE_ZIP_MAX) return TROP_GROS;
+    const EntreeCentrale e{archive.substr(i + 46, longueurNom), lire32(archive, i + 42), lire16(archive, i + 10),
+                           lire32(archive, i + 20), lire32(archive, i + 24)};
+    if (!voir(e)) return {};
     i += 46 + longueurNom + lire16(archive, i + 30) + lire16(archive, i + 32);
   }
-  return std::nullopt;
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> extraireDuZip(std::string_view archive, std::string_view nom) {
+  std::optional<std::string> trouve;
+  const std::string_view erreur = parcourirRepertoire(archive, [&](const EntreeCentrale& e) {
+    if (e.nom != nom) return true;
+    trouve = donneesDuMembre(archive, e.entete, static_cast<std::uint32_t>(e.methode), e.compresse, e.taille);
+    return false;
+  });
+  return erreur.empty() ? trouve : std::nullopt;
+}
+
+std::string controlerZip(std::string_view archive) {
+  return std::string(parcourirRepertoire(archive, [](const EntreeCentrale&) { return true; }));
+}
+
+Archive lireZip(std::string_view archive) {
+  Archive lu;
+  std::string_view erreur = parcourirRepertoire(archive, [&](const EntreeCentrale& e) {
+    auto octets = donneesDuMembre(archive, e.entete, static_cast<std::uint32_t>(e.methode), e.compresse, e.taille);
+    if (!octets) return false;
+    lu.membres.emplace_back(std::string(e.nom), std::move(*octets));
+    return true;
+  });
+  // A member that does not decode stops the walk early: the archive is unreadable.
+  const std::size_t attendus = erreur.empty() ? lire16(archive, finDuRepertoire(archive) + 10) : 0;
+  if (erreur.empty() && lu.membres.size() != attendus) erreur = ILLISIBLE;
+  if (!erreur.empty()) lu = Archive{{}, std::string(erreur)};
+  return lu;
 }
 
 Lecture lireXlsx(std::string_view octets) {
   Lecture lecture;
-  if (finDuRepertoire(octets) == std::string_view::npos || !extraireDuZip(octets, "[Content_Types].xml")) {
-    lecture.erreur = "Fichier ZIP / XLSX illisible";
+  lecture.erreur = controlerZip(octets);
+  if (!lecture.erreur.empty()) return lecture;
+  if (!extraireDuZip(octets, "[Content_Types].xml")) {
+    lecture.erreur = ILLISIBLE;
     return lecture;
   }
   const auto feuille = extraireDuZip(octets, cheminPremiereFeuille(octets));

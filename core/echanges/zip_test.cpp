@@ -99,5 +99,29 @@ TEST(Zip, UnzipTestAccepteLArchive) {
   std::remove(chemin.c_str());
 }
 
+// A zip bomb: one member whose central directory claims 10 GB (Zip64) or 4 GB. It is refused from the
+// directory, before any byte is inflated, with the cap's message.
+TEST(ZipLecture, ArchiveQuiPretendDixGigaOctetsRefusee) {
+  std::string zip = ecrireZip({{"bombe.bin", std::string(1000, 'a')}});
+  Membre m{"bombe.bin", 8, {}, 0, 10'000'000'000ull, 100, 0};
+  const std::string local = enteteLocal(m, true);
+  const std::string centrale = entreeCentrale(m);
+  const std::string bombe = local + std::string(100, '\0') + centrale + finDArchive(1, local.size() + 100, centrale.size());
+  const std::string message = "Archive ZIP refusée : plus de 256 Mo une fois décompressée";
+  EXPECT_EQ(classeur::lireZip(bombe).erreur, message);
+  EXPECT_EQ(classeur::lireXlsx(bombe).erreur, message);
+  EXPECT_FALSE(classeur::extraireDuZip(bombe, "bombe.bin"));
+  const classeur::Archive lu = classeur::lireZip(zip);
+  ASSERT_EQ(lu.erreur, "");
+  ASSERT_EQ(lu.membres.size(), 1u);
+  EXPECT_EQ(lu.membres[0].second, std::string(1000, 'a'));
+  EXPECT_EQ(classeur::lireZip("PK pas une archive").erreur, "Fichier ZIP / XLSX illisible");
+}
+
+TEST(ZipLecture, TropDeMembresRefuse) {
+  std::vector<EntreeZip> entrees(classeur::MEMBRES_ZIP_MAX + 1, EntreeZip{"x", "", Compression::Stockee});
+  EXPECT_EQ(classeur::lireZip(ecrireZip(entrees)).erreur, "Archive ZIP refusée : plus de 10 000 fichiers");
+}
+
 }  // namespace
 }  // namespace tessaro::echanges

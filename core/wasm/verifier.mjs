@@ -62,6 +62,11 @@ const cas = [
   ['TSTerre.calcul', JSON.stringify([{ site: { pays: 'BF', lat: 12.4 }, batiment: { L: 10, l: 8, h: 3 },
     terre: { paratonnerre: true, fondFouille: true, sol: 'laterite', classeLPS: 'II' } },
   { chaines: { voc: 798.4, vocMax: 850, nStr: 2, mppt: { n: 2 } }, cables: { dc: { L: 20 }, ac: { S: 25, L: 12 } } }])],
+  // Exchange files, byte for byte: a workbook with a formula (deflated zip, dated), a GLB, a PVsyst panel.
+  ['TSEchanges.xlsx', JSON.stringify([[{ nom: 'Bilan', lignes: [['Appareil', 'W'], ['Frigo <1>', 150], ['Total', { f: 'SOMME(B2:B2)', v: 150 }]] }],
+    'Essai', { annee: 2026, mois: 12, jour: 16, heure: 22, minute: 40, seconde: 0 }])],
+  ['TSEchanges.glb', JSON.stringify([[{ nom: 'toit', pos: [0, 1, 0, 0, 1, 2, 3, 1, 0], nor: [0, 2, 0, 0, 1, 0, 0, 1, 0], col: [1, 0, 0, 1, 0, 0, 1, 0, 0] }]])],
+  ['TSEchanges.panDepuisPvsyst', JSON.stringify(['Manufacturer=A\nModel=B\nVoc=49.9\nIsc=14\nmuVocSpec=-139.7\nNCelS=60\n', 'a.PAN'])],
   // The whole recalculation of the example project (sizing, shading study, typical days, engine, economics).
   ['TSApp.recalculer', JSON.stringify([projetExemple(), { avecEtude: true }])],
   // A dossier-like document as a Word file: title page, chapters, a landscape plate, a table, a picture.

@@ -1,5 +1,7 @@
 #include "documents/zip.h"
 
+#include "core/echanges/zip.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,41 +18,12 @@ constexpr std::size_t TAMPON = 256 * 1024;
 constexpr std::uint64_t MAX32 = 0xFFFFFFFFu;
 // Deflate may grow incompressible data a little: entries this close to 4 GiB get Zip64 sizes.
 constexpr std::uint64_t SEUIL_ZIP64 = 0xFFFF0000u;
-constexpr std::uint16_t DRAPEAU_UTF8 = 0x0800;
-
-// Little-endian record fields.
-class Octets {
-public:
-    Octets& u16(std::uint16_t v) {
-        o_.push_back(static_cast<char>(v & 0xFF));
-        o_.push_back(static_cast<char>(v >> 8));
-        return *this;
-    }
-    Octets& u32(std::uint32_t v) { return u16(static_cast<std::uint16_t>(v & 0xFFFF)).u16(static_cast<std::uint16_t>(v >> 16)); }
-    Octets& u64(std::uint64_t v) { return u32(static_cast<std::uint32_t>(v & MAX32)).u32(static_cast<std::uint32_t>(v >> 32)); }
-    Octets& texte(const std::string& t) {
-        o_ += t;
-        return *this;
-    }
-    const std::string& str() const { return o_; }
-
-private:
-    std::string o_;
-};
-
-void heureDos(std::time_t t, std::uint16_t& heure, std::uint16_t& date) {
+// Local calendar time of a file as a DOS date (1980-01-01 for anything older).
+echanges::DateDos dateDosDe(std::time_t t) {
     std::tm l{};
     localtime_r(&t, &l);
-    if (l.tm_year < 80) {
-        heure = 0;
-        date = (1 << 5) | 1;  // 1980-01-01
-        return;
-    }
-    heure = static_cast<std::uint16_t>((l.tm_hour << 11) | (l.tm_min << 5) | (l.tm_sec / 2));
-    date = static_cast<std::uint16_t>(((l.tm_year - 80) << 9) | ((l.tm_mon + 1) << 5) | l.tm_mday);
+    return echanges::dateDos(l.tm_year + 1900, l.tm_mon + 1, l.tm_mday, l.tm_hour, l.tm_min, l.tm_sec);
 }
-
-std::uint32_t plafonne(std::uint64_t v) { return v >= MAX32 ? static_cast<std::uint32_t>(MAX32) : static_cast<std::uint32_t>(v); }
 
 }  // namespace
 
@@ -129,35 +102,27 @@ bool EcrivainZip::ajouterFichier(const std::string& nom, const std::string& sour
     const long tailleSource = std::ftell(entree);
     std::fseek(entree, 0, SEEK_SET);
 
-    Entree e{nom, static_cast<std::uint16_t>(compression == Compression::Deflate ? 8 : 0), 0, 0, 0, 0, 0, position_};
-    heureDos(mtime, e.heure, e.date);
+    Entree e{nom, static_cast<std::uint16_t>(compression == Compression::Deflate ? 8 : 0), dateDosDe(mtime), 0, 0, 0, position_};
     const bool zip64 = static_cast<std::uint64_t>(tailleSource) >= SEUIL_ZIP64;
-    // Local header with the sizes left for later; a Zip64 field is reserved for a large file.
-    Octets local;
-    local.u32(0x04034b50).u16(zip64 ? 45 : 20).u16(DRAPEAU_UTF8).u16(e.methode).u16(e.heure).u16(e.date);
-    local.u32(0).u32(zip64 ? static_cast<std::uint32_t>(MAX32) : 0).u32(zip64 ? static_cast<std::uint32_t>(MAX32) : 0);
-    local.u16(static_cast<std::uint16_t>(nom.size())).u16(zip64 ? 20 : 0).texte(nom);
-    if (zip64) local.u16(1).u16(16).u64(0).u64(0);
-    ecrire(local.str().data(), local.str().size());
+    // Local header with CRC and sizes left for later; a Zip64 field is reserved for a large file.
+    const std::string local = echanges::enteteLocal(e, zip64);
+    ecrire(local.data(), local.size());
     const bool copie = copier(entree, e);
     std::fclose(entree);
     if (!copie) return false;
     if (!zip64 && (e.taille >= MAX32 || e.tailleCompressee >= MAX32))
         return echec(nom + " : fichier trop gros pour l'archive");
 
-    // Back to the header: CRC and sizes, then on to the end again.
+    // Back to the header: CRC and sizes (or the Zip64 field), then on to the end again.
     const auto fin = static_cast<off_t>(position_);
-    Octets tailles;
-    tailles.u32(e.crc);
-    if (zip64) tailles.u32(static_cast<std::uint32_t>(MAX32)).u32(static_cast<std::uint32_t>(MAX32));
-    else tailles.u32(static_cast<std::uint32_t>(e.tailleCompressee)).u32(static_cast<std::uint32_t>(e.taille));
-    bool ok = fseeko(f_, static_cast<off_t>(e.decalage + 14), SEEK_SET) == 0 &&
-              std::fwrite(tailles.str().data(), 1, tailles.str().size(), f_) == tailles.str().size();
+    const std::string complet = echanges::enteteLocal(e, zip64);
+    const std::size_t debutTailles = echanges::DECALAGE_CRC_LOCAL;
+    bool ok = fseeko(f_, static_cast<off_t>(e.decalage + debutTailles), SEEK_SET) == 0 &&
+              std::fwrite(complet.data() + debutTailles, 1, 12, f_) == 12;
     if (ok && zip64) {
-        Octets grand;
-        grand.u64(e.taille).u64(e.tailleCompressee);
-        ok = fseeko(f_, static_cast<off_t>(e.decalage + 30 + nom.size() + 4), SEEK_SET) == 0 &&
-             std::fwrite(grand.str().data(), 1, 16, f_) == 16;
+        const std::size_t debut64 = echanges::decalageTailles64(e);
+        ok = fseeko(f_, static_cast<off_t>(e.decalage + debut64), SEEK_SET) == 0 &&
+             std::fwrite(complet.data() + debut64, 1, 16, f_) == 16;
     }
     ok = ok && fseeko(f_, fin, SEEK_SET) == 0;
     if (!ok) return echec(std::strerror(errno));
@@ -169,38 +134,11 @@ bool EcrivainZip::terminer() {
     if (!f_) return false;
     const std::uint64_t debutRepertoire = position_;
     for (const Entree& e : entrees_) {
-        const bool grand = e.taille >= MAX32 || e.tailleCompressee >= MAX32 || e.decalage >= MAX32;
-        Octets extra;
-        if (grand) {
-            Octets champs;
-            if (e.taille >= MAX32) champs.u64(e.taille);
-            if (e.tailleCompressee >= MAX32) champs.u64(e.tailleCompressee);
-            if (e.decalage >= MAX32) champs.u64(e.decalage);
-            extra.u16(1).u16(static_cast<std::uint16_t>(champs.str().size())).texte(champs.str());
-        }
-        Octets c;
-        c.u32(0x02014b50).u16((3 << 8) | 45).u16(grand ? 45 : 20).u16(DRAPEAU_UTF8).u16(e.methode);
-        c.u16(e.heure).u16(e.date).u32(e.crc).u32(plafonne(e.tailleCompressee)).u32(plafonne(e.taille));
-        c.u16(static_cast<std::uint16_t>(e.nom.size())).u16(static_cast<std::uint16_t>(extra.str().size()));
-        c.u16(0).u16(0).u16(0).u32(0100644u << 16).u32(plafonne(e.decalage)).texte(e.nom).texte(extra.str());
-        ecrire(c.str().data(), c.str().size());
+        const std::string c = echanges::entreeCentrale(e);
+        ecrire(c.data(), c.size());
     }
-    const std::uint64_t tailleRepertoire = position_ - debutRepertoire;
-    const std::uint64_t n = entrees_.size();
-    if (n >= 0xFFFF || debutRepertoire >= MAX32 || tailleRepertoire >= MAX32) {
-        const std::uint64_t debut64 = position_;
-        Octets z;
-        z.u32(0x06064b50).u64(44).u16((3 << 8) | 45).u16(45).u32(0).u32(0).u64(n).u64(n);
-        z.u64(tailleRepertoire).u64(debutRepertoire);
-        z.u32(0x07064b50).u32(0).u64(debut64).u32(1);
-        ecrire(z.str().data(), z.str().size());
-    }
-    Octets fin;
-    fin.u32(0x06054b50).u16(0).u16(0);
-    fin.u16(static_cast<std::uint16_t>(std::min<std::uint64_t>(n, 0xFFFF)));
-    fin.u16(static_cast<std::uint16_t>(std::min<std::uint64_t>(n, 0xFFFF)));
-    fin.u32(plafonne(tailleRepertoire)).u32(plafonne(debutRepertoire)).u16(0);
-    ecrire(fin.str().data(), fin.str().size());
+    const std::string fin = echanges::finDArchive(entrees_.size(), debutRepertoire, position_ - debutRepertoire);
+    ecrire(fin.data(), fin.size());
     if (std::fclose(f_) != 0) echec(std::strerror(errno));
     f_ = nullptr;
     return erreur_.empty();

@@ -1,6 +1,6 @@
-// A streaming zip writer: entries stored or deflated (zlib), names in UTF-8 and flagged as such,
-// sizes and CRC patched into each local header once its data are written, Zip64 records when
-// an entry or the archive passes the 32-bit limits.
+// A streaming zip writer: entries stored or deflated (zlib), sizes and CRC patched into each local
+// header once its data are written. The records themselves (UTF-8 names, DOS dates, Zip64 when an
+// entry or the archive passes the 32-bit limits) come from the program's one zip writer in core/.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "core/echanges/zip.h"
 
 namespace tessaro::documents {
 
@@ -32,13 +34,7 @@ public:
     std::size_t entrees() const { return entrees_.size(); }
 
 private:
-    struct Entree {
-        std::string nom;
-        std::uint16_t methode;
-        std::uint16_t heure, date;
-        std::uint32_t crc;
-        std::uint64_t taille, tailleCompressee, decalage;
-    };
+    using Entree = echanges::Membre;
     bool copier(std::FILE* source, Entree& e);
     void ecrire(const void* octets, std::size_t n);
     bool echec(std::string texte);

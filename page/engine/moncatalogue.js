@@ -110,17 +110,7 @@ globalThis.TSMonCatalogue = (() => {
     };
     app.ACT.mcModele = () => {
       const m = modele();
-      if (globalThis.TSXlsx?.classeur) {
-        app.blob(m.nom, TSXlsx.classeur(m.feuilles));
-      } else {
-        // Until the workbook writer is there: the template's first sheet as CSV (";", opens in Excel).
-        const csv = m.feuilles[0].lignes
-          .map((l) => l.map((c) => (c == null ? '' : `"${String(c).replace(/"/g, '""')}"`)).join(';'))
-          .join('\r\n');
-        const nom = m.nom.replace(/\.xlsx$/, '.csv');
-        app.telecharger(nom, `\ufeff${csv}`, 'text/csv;charset=utf-8');
-        app.toast(`${nom} enregistré dans Téléchargements.`);
-      }
+      app.blob(m.nom, TSEchanges.xlsx(m.feuilles.map((f) => ({ nom: f.nom, lignes: f.lignes, larg: f.largeurs })), 'Mon catalogue'));
     };
     const vue = app.VUES.bibliotheque;
     if (vue) app.VUES.bibliotheque = (S) => carte() + vue(S);

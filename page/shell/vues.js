@@ -234,7 +234,6 @@ ${bloc('Câbles, protections et schémas', vide("Les câbles, les protections, l
     ao: "L'assistant d'appel d'offres s'affichera ici.",
     multi: "Le tableau multi-sites s'affichera ici.",
     bibliotheque: "La bibliothèque des équipements s'affichera ici.",
-    echanges: "Les imports et exports de fichiers s'afficheront ici.",
   };
 
   Object.assign(VUES, {
