@@ -110,6 +110,12 @@ test('le dossier de l’exemple en Word : dessins convertis en images, planches 
     TSApp.render();
   });
   await panneau.getByText('37,0 m').first().waitFor();
+  const classeur = path.join(dossier, 'Note_de_calcul_exemple.xlsx');
+  repondre(classeur);
+  await page.click('[data-act="ncExcel"]');
+  assert.ok(await attendreFichier(classeur), 'le classeur est enregistré');
+  assert.match(execFileSync('unzip', ['-l', classeur], { encoding: 'utf8' }), /xl\/worksheets\/sheet2\.xml/);
+  await page.locator('.toast', { hasText: 'Note de calcul Excel enregistrée (formules actives' }).waitFor();
   await page.click('[data-act="ncFermer"]');
   assert.equal(await page.locator('.nc-panneau').count(), 0);
   // The header's "📐 Calculs" opens the whole note.
