@@ -96,6 +96,14 @@ test('le dossier de l’exemple en Word : dessins convertis en images, planches 
   assert.match(liste, /word\/media\/image\d+\.png/, 'les dessins SVG sont devenus des images PNG');
   const document = execFileSync('unzip', ['-p', cible, 'word/document.xml'], { encoding: 'utf8', maxBuffer: 256 << 20 });
   assert.match(document, /w:orient="landscape"/);
+  const [png, coeur] = await page.evaluate(async () => {
+    const t0 = performance.now();
+    const { html } = await TSDocxNatif.enPng(TSDossier.documentDuProjet());
+    const t1 = performance.now();
+    TSCore.appel('TSDocxNatif.creer', [html, { date: '2026-12-16T12:00:00Z' }]);
+    return [t1 - t0, performance.now() - t1];
+  });
+  console.log(`dossier de l'exemple en Word dans la page : dessins en PNG ${png.toFixed(0)} ms, document (core.wasm) ${coeur.toFixed(0)} ms`);
   const toasts = await page.locator('.toast').allTextContents();
   assert.ok(!toasts.some((t) => t.startsWith('Images non placées')), toasts.join(' | '));
 
