@@ -97,6 +97,56 @@ test('le dossier de l’exemple : PDF de plusieurs pages, nom du projet, nomencl
   await page.close();
 });
 
+test('le dossier de l’exemple en Word : dessins convertis en images, planches en paysage ; le panneau de calcul suit les données', async () => {
+  const { page, erreurs } = await pageExemple();
+  const cible = path.join(dossier, 'Dossier_exemple.docx');
+  repondre(cible);
+  await page.click('[data-tab="dossier"]');
+  const debut = Date.now();
+  await page.click('[data-act="rapportWord"]');
+  assert.ok(await attendreFichier(cible), 'le document Word est enregistré');
+  console.log(`dossier de l'exemple : clic → document Word enregistré en ${Date.now() - debut} ms`);
+  const liste = execFileSync('unzip', ['-l', cible], { encoding: 'utf8' });
+  assert.match(liste, /word\/media\/image\d+\.png/, 'les dessins SVG sont devenus des images PNG');
+  const document = execFileSync('unzip', ['-p', cible, 'word/document.xml'], { encoding: 'utf8', maxBuffer: 256 << 20 });
+  assert.match(document, /w:orient="landscape"/);
+  const [png, coeur] = await page.evaluate(async () => {
+    const t0 = performance.now();
+    const { html } = await TSDocxNatif.enPng(TSDossier.documentDuProjet());
+    const t1 = performance.now();
+    TSCore.appel('TSDocxNatif.creer', [html, { date: '2026-12-16T12:00:00Z' }]);
+    return [t1 - t0, performance.now() - t1];
+  });
+  console.log(`dossier de l'exemple en Word dans la page : dessins en PNG ${png.toFixed(0)} ms, document (core.wasm) ${coeur.toFixed(0)} ms`);
+  const toasts = await page.locator('.toast').allTextContents();
+  assert.ok(!toasts.some((t) => t.startsWith('Images non placées')), toasts.join(' | '));
+
+  // The side panel of the cabling tab follows a change of cable length at once.
+  await page.click('[data-tab="cablage"]');
+  await page.click('[data-act="ncVoir"]');
+  const panneau = page.locator('.nc-panneau');
+  await panneau.getByText('Câble de sortie onduleur (AC)').waitFor();
+  await page.evaluate(() => {
+    Object.assign(TSApp.S.p.cablage, { longueurAuto: false, longueurAC: 37 });
+    TSApp.recalc(false);
+    TSApp.render();
+  });
+  await panneau.getByText('37,0 m').first().waitFor();
+  const classeur = path.join(dossier, 'Note_de_calcul_exemple.xlsx');
+  repondre(classeur);
+  await page.click('[data-act="ncExcel"]');
+  assert.ok(await attendreFichier(classeur), 'le classeur est enregistré');
+  assert.match(execFileSync('unzip', ['-l', classeur], { encoding: 'utf8' }), /xl\/worksheets\/sheet2\.xml/);
+  await page.locator('.toast', { hasText: 'Note de calcul Excel enregistrée (formules actives' }).waitFor();
+  await page.click('[data-act="ncFermer"]');
+  assert.equal(await page.locator('.nc-panneau').count(), 0);
+  // The header's "📐 Calculs" opens the whole note.
+  await page.click('[data-act="calc332"]');
+  await panneau.getByText('1. Besoins et bilan énergétique').waitFor();
+  assert.deepEqual(erreurs, []);
+  await page.close();
+});
+
 test('un nom de projet balisé s’imprime comme du texte', async () => {
   const { page } = await pageExemple();
   await page.evaluate(() => {

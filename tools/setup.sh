@@ -29,6 +29,8 @@ PAQUETS_DEBIAN=(
   poppler-utils qpdf unzip
   # tests: an independent reader of the DXF drawings the page writes
   python3-ezdxf
+  # tests: an office suite that recalculates the note's workbook and lays out the Word documents
+  libreoffice-calc-nogui libreoffice-writer-nogui
   # benchmarks
   wrk
 )

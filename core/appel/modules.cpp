@@ -29,6 +29,8 @@ Table construireTable() {
   enregistrerStructure(table);
   enregistrerSources(table);
   enregistrerVerifs(table);
+  enregistrerNote(table);
+  enregistrerDocx(table);
   enregistrerEchanges(table);
   return table;
 }

@@ -29,6 +29,8 @@ void enregistrerTerre(Table& table);  // terre/appels.cpp  TSTerre.*
 void enregistrerStructure(Table& table);  // structure/appels.cpp  TSStructure.*
 void enregistrerSources(Table& table);  // sources/appels.cpp  TSArchi.*, TSCascade.*, TSSources.*
 void enregistrerVerifs(Table& table);  // verifs/appels.cpp  TSU12.* (checks, corrections, boards)
+void enregistrerNote(Table& table);  // note/appels.cpp  TSNote.*
+void enregistrerDocx(Table& table);  // docx/appels.cpp  TSDocxNatif.*
 void enregistrerEchanges(Table& table);  // echanges/appels.cpp  TSEchanges.*
 
 }  // namespace tessaro

@@ -9,6 +9,7 @@
 
 #include "cablage/cables.h"
 #include "cablage/nomenclature.h"
+#include "commun/etape.h"
 #include "commun/js.h"
 #include "data/parametres.h"
 #include "elec/elec.h"
@@ -50,32 +51,6 @@ Reglages lire(const Json& T) {
   r.paratonnerre = booleen(champ(T, "paratonnerre"), false);
   r.fondFouille = booleen(champ(T, "fondFouille"), false);
   return r;
-}
-
-// One traced step of the calculation notes.
-struct Etape {
-  Etape(std::string i, std::string t) : id(std::move(i)), titre(std::move(t)) {}
-  std::string id, titre;
-  std::vector<std::array<std::string, 3>> donnees;  // label, value, origin
-  std::string formule, an, res, ref;
-  bool verifiee = false;
-  std::string verif;
-  bool ok = true;
-};
-
-Json versJson(Etape&& e) {
-  Json d = Json::array();
-  for (auto& l : e.donnees) d.push_back(Json::array({std::move(l[0]), std::move(l[1]), std::move(l[2])}));
-  Json j = Json::object();
-  j["id"] = std::move(e.id);
-  j["titre"] = std::move(e.titre);
-  j["donnees"] = std::move(d);
-  j["formule"] = std::move(e.formule);
-  j["an"] = std::move(e.an);
-  j["res"] = std::move(e.res);
-  j["verif"] = e.verifiee ? Json{{"txt", std::move(e.verif)}, {"ok", e.ok}} : Json();
-  j["ref"] = std::move(e.ref);
-  return j;
 }
 
 // A candidate electrode.

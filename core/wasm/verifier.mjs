@@ -81,7 +81,24 @@ const cas = [
   ['TSEchanges.panDepuisPvsyst', JSON.stringify(['Manufacturer=A\nModel=B\nVoc=49.9\nIsc=14\nmuVocSpec=-139.7\nNCelS=60\n', 'a.PAN'])],
   // The whole recalculation of the example project (sizing, shading study, typical days, engine, economics).
   ['TSApp.recalculer', JSON.stringify([projetExemple(), { avecEtude: true }])],
+  // A dossier-like document as a Word file: title page, chapters, a landscape plate, a table, a picture.
+  ['TSDocxNatif.creer', JSON.stringify([documentEssai(), { titre: 'Essai', brouillon: true, date: '2026-12-16T10:20:30Z' }])],
 ];
+// The calculation note and its workbook, on the example's settled project and results.
+{
+  const { P, R } = JSON.parse(appel('TSApp.recalculer', JSON.stringify([projetExemple(), {}])));
+  cas.push(['TSNote.chapitres', JSON.stringify([P, R])], ['TSNote.classeur', JSON.stringify([P, R])]);
+}
+
+function documentEssai() {
+  const png = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+  return '<!doctype html><html><head><title>Essai</title></head><body><div class="pied">Société · 2026</div>' +
+    '<section class="garde"><div class="titre">Étude</div><div class="projet">Villa</div></section>' +
+    '<section><h2>1. Texte</h2><p>Énergie <b>12 424</b> Wh/j</p><table><tr><th>A</th><th>B</th></tr>' +
+    '<tr><td colspan="2" style="background:#eef">x</td></tr></table></section>' +
+    `<section class="a3"><h2>2. Plan</h2><img src="data:image/png;base64,${png}" width="300"></section>` +
+    '<section><h2>3. Fin</h2><ul><li>un</li><li>deux</li></ul></section></body></html>';
+}
 
 // A hybrid house on a random grid: production, dispatch, ageing and 100 Monte-Carlo years.
 function projetHybride() {

@@ -4,7 +4,8 @@
  * by the shell) and the production of the dossier.
  *
  * Actions: `rapport` (PDF through the host's print engine, saved through the save dialog, then opened),
- * `rapportHtml` (the same document downloaded as HTML), `rapportTout` / `rapportAucun` (tick or untick
+ * `rapportHtml` (the same document downloaded as HTML), `rapportWord` (the same document as a Word file,
+ * its diagrams as pictures, saved through the save dialog), `rapportTout` / `rapportAucun` (tick or untick
  * every chapter). In draft mode the document and its file name are marked as a draft.
  */
 globalThis.TSDossier = (() => {
@@ -42,7 +43,8 @@ globalThis.TSDossier = (() => {
 ${blocLogo()}
 <div class="bloc"><h2>Production</h2>
 <p><button type="button" class="btn primaire" data-act="rapport">📄 Générer le dossier PDF</button>
-<button type="button" class="btn" data-act="rapportHtml">Enregistrer (HTML)</button></p>
+<button type="button" class="btn" data-act="rapportHtml">Enregistrer (HTML)</button>
+<button type="button" class="btn" data-act="rapportWord">Word</button></p>
 <p class="aide">${natif ? 'Le dossier est imprimé en PDF, enregistré où vous le choisissez puis ouvert.'
     : "Le dossier s'ouvre dans une nouvelle fenêtre et s'imprime en PDF (Ctrl+P)."}</p></div></section>`;
   }
@@ -128,6 +130,17 @@ ${blocLogo()}
   ACT.rapportHtml = () => {
     const nom = `Dossier_${String(S.p.nom ?? '').replace(/[^A-Za-z0-9_-]+/g, '_')}.html`;
     TSApp.telecharger(globalThis.TSBrouillon ? TSBrouillon.nomFichier(nom) : nom, documentDuProjet(), 'text/html;charset=utf-8');
+  };
+  ACT.rapportWord = async () => {
+    toast('Création du document Word…');
+    try {
+      const r = await TSDocxNatif.creer(documentDuProjet(), { titre: S.p.nom, brouillon: Boolean(globalThis.TSBrouillon?.actif()) });
+      const nom = nomDuFichier('docx');
+      if (TSNote.enregistrer({ nom, base64: r.base64, type: r.type })) toast(`Document Word enregistré : ${nom}`);
+      if (r.nonPlaces.length) toast(`Images non placées dans le document Word : ${r.nonPlaces.join(', ')}.`);
+    } catch (e) {
+      toast(`Document Word impossible : ${e.message}`);
+    }
   };
   ACT.rapportTout = () => {
     S.rapport = {};

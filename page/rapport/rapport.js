@@ -66,7 +66,9 @@ th{background:#e6edf7}td.n{text-align:right;white-space:nowrap}
 body.avec-pied{margin-bottom:18px}
 .garde .manquantes{text-align:left;margin:8mm auto 0;max-width:150mm;font-size:13px}.garde .plan-garde svg{width:100%;height:auto;max-height:118mm;margin-top:8mm}
 .err{color:#c8102e}.src{font-size:10.5px;color:#555}figure{margin:6px 0}figure img,figure svg{width:100%;height:auto}
-ol.sommaire li{margin:3px 0}`;
+ol.sommaire li{margin:3px 0}
+.nc-et{margin:6px 0 12px;break-inside:avoid-page}.nc-et h4{margin:8px 0 4px;color:#0b3d91}.nc-f,.nc-an,.nc-r,.nc-v,.nc-ref{margin:2px 0}
+.nc-v.ok{color:#1a7f37}.nc-v.ko{color:#c8102e;font-weight:bold}.nc-ref{font-size:10.5px;color:#555}`;
 
   // ---- formatting ------------------------------------------------------------------------------------
 
@@ -885,6 +887,7 @@ ol.sommaire li{margin:3px 0}`;
     ['vie', 'Durée de vie et remplacements', vie],
     ['maintenance', 'Plan de maintenance', maintenance],
     ['fiches', 'Fiches des équipements', fiches],
+    ['calculs', 'Procédure de calcul détaillée', (c) => (globalThis.TSNote ? TSNote.chapitreRapport(c.P, c.R) : '')],
     ['hypotheses', 'Hypothèses, normes et sources', hypotheses],
   ];
 

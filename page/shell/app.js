@@ -290,6 +290,7 @@ globalThis.TSApp = (() => {
 
     APRES[S.tab]?.(S);
     globalThis.TSU12?.apres?.(S.tab);
+    globalThis.TSNote?.apres?.(S);
   }
 
   // ---- messages and downloads -------------------------------------------------------------------------

@@ -11,7 +11,7 @@
  * Restoring changes the current project object in place, then recalculates with the study and renders.
  *
  * Members: `pile()` and `refait()` (counts), `enregistrer()` (record now), `annuler()`, `retablir()`,
- * `limiteSite(P)`. Actions `annuler332`, `retablir332`, `recentrer332`, `placer332`, `calc332`.
+ * `limiteSite(P)`. Actions `annuler332`, `retablir332`, `recentrer332`, `placer332` (its header button `calc332` opens the calculation note, TSNote).
  */
 globalThis.TSErgo = (() => {
   const { S, ACT, toast } = TSApp;
@@ -236,10 +236,6 @@ globalThis.TSErgo = (() => {
       placement = true;
       for (const c of document.querySelectorAll('#app canvas')) c.style.cursor = 'crosshair';
       toast("Cliquez dans la 3D à l'endroit où placer l'obstacle.");
-    },
-    calc332() {
-      TBoite.alerte('Les notes de calcul du projet (comment le logiciel a calculé et pourquoi ce matériel) seront disponibles ici.',
-        '📐 Calculs');
     },
   });
 
