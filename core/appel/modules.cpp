@@ -26,6 +26,7 @@ Table construireTable() {
   enregistrerCablage(table);
   enregistrerJour(table);
   enregistrerTerre(table);
+  enregistrerValidation(table);
   return table;
 }
 }  // namespace
