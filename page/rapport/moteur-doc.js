@@ -528,8 +528,7 @@ globalThis.TSMoteurDoc = (() => {
       html += h3('Sources de court-circuit') + tab(['Source', 'Impédance', 'Ik3'], sources.map((s) =>
         [s.nom, num(s.z) === null ? 'source de courant' : valeur(s.z * 1000, 1, 'mΩ'), valeur((num(s.ik) ?? 0) / 1000, 2, 'kA')]));
     }
-    html += h3('Liaisons') + tab(['Liaison', 'Ib (A)', 'In (A)', 'Pose', 'Iz = Iz0 × kt × kg (A)', 'Section', 'ΔU', 'PE', 'Ik3 max', 'Icu mini', 'Ik1 min (réseau / secours)', 'Im'],
-      liste(el.lignes).map(ligneElec));
+    html += h3('Liaisons') + tab(ENTETES_ELEC, liste(el.lignes).map(ligneElec));
     html += p('ΔU = b (ρ L cos φ / S + λ L sin φ) I, ρ = 0,0225 Ω·mm²/m, λ = 0,08 mΩ/m ; Ik3 max : c = 1,05, câbles à 20 °C ; Ik1 min : c = 0,95, ρ × 1,25 ; ' +
       'PE : S ≤ 16 → S, ≤ 35 → 16, > 35 → S/2, contrainte thermique S ≥ √(I² t) / k.');
     const sel = liste(el.selectivite);
@@ -560,6 +559,10 @@ globalThis.TSMoteurDoc = (() => {
     return html;
   }
 
+  const ENTETES_ELEC = ['Liaison', 'Ib (A)', 'In (A)', 'Pose', 'Iz = Iz0 × kt × kg (A)', 'Section', 'ΔU', 'PE', 'Ik3 max', 'Icu mini',
+    'Ik1 min (réseau / secours)', 'Im'];
+
+  /** One line of the electrical note: a section raised above the diagram's and a release that does not trip are marked. */
   function ligneElec(l) {
     const section = `${valeur(l.S, l.S < 10 && l.S % 1 ? 1 : 0, 'mm²')}${l.augmente ? ` (au lieu de ${valeur(l.sSchema, l.sSchema < 10 && l.sSchema % 1 ? 1 : 0)})` : ''}`;
     const ik1 = num(l.ik1) === null ? '—' : `${valeur(l.ik1, 0, 'A')} / ${valeur(l.ik1Secours, 0, 'A')}`;
@@ -721,6 +724,7 @@ globalThis.TSMoteurDoc = (() => {
 
   return {
     sections, chapProduction, chapPompage, chapHybride, chapFinance, chapElec, chapJustif, chapValidation, lignesJustif,
-    barres, courbes, chaleur, tresorerie, tab, VALID, jourTxt, flux, diagrammeFlux, carbone,
+    barres, courbes, chaleur, tresorerie, tab, VALID, jourTxt, flux, diagrammeFlux, carbone, bilanMensuel, optimisation, ligneElec,
+    ENTETES_ELEC, POSES, retourTxt,
   };
 })();
