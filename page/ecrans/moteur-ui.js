@@ -55,7 +55,8 @@ globalThis.TSMoteurUI = (() => {
   function enregistrerPVsyst(P, R, source, nom) {
     const prod = R.moteur && R.moteur.prod;
     if (!prod) throw new Error("Lancez d'abord la simulation 8 760 h (projet dimensionné).");
-    const r = resultat(TSCore.appel('TSValidation.pvsyst', [source, prod]));
+    // Only what the comparison reads crosses to the engine, not the hourly series.
+    const r = resultat(TSCore.appel('TSValidation.pvsyst', [source, { kwc: prod.kwc, pr: prod.pr, mois: prod.mois }]));
     P.validation = { ...(P.validation || {}), pvsyst: { fichier: nom, date: aujourdhui(), lignes: r.lignes, mois: r.mois, conclusion: r.conclusion } };
     return 'Comparaison avec PVsyst terminée.';
   }
@@ -63,7 +64,9 @@ globalThis.TSMoteurUI = (() => {
   /** Compares a HOMER hourly export with the engine's results and stores it. */
   function enregistrerHOMER(P, R, csv, nom) {
     if (!R.moteur || !R.moteur.prod) throw new Error("Lancez d'abord la simulation 8 760 h.");
-    const r = resultat(TSCore.appel('TSValidation.homer', [csv, R.moteur]));
+    const M = R.moteur;
+    const hyb = M.hyb && { resultat: M.hyb.resultat, soc: M.hyb.soc };
+    const r = resultat(TSCore.appel('TSValidation.homer', [csv, { prod: { eGrid: M.prod.eGrid }, ...(hyb ? { hyb } : {}) }]));
     P.validation = { ...(P.validation || {}), homer: { fichier: nom, date: aujourdhui(), lignes: r.lignes, conclusion: r.conclusion } };
     return 'Comparaison avec HOMER terminée.';
   }
