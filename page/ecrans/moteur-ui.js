@@ -238,7 +238,7 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
       const rapide = S.p.simu && S.p.simu.mode && S.p.simu.mode !== '8760';
       return rapide ? `<p>${bouton('m8Mode8760', 'Revenir à la simulation 8 760 h')}</p>` : '';
     }
-    return `${controleMeteo(M)}${E.bloc('Bilan mensuel', D.bilanMensuel(M.prod))}${p50p90(M.prod)}${complementsHybride(M)}${cartePompage(M)}` +
+    return `${controleMeteo(M)}${E.bloc('Bilan mensuel', D.bilanMensuel(M.prod).replace(/^<h3>[^<]*<\/h3>/, ''))}${p50p90(M.prod)}${complementsHybride(M)}${cartePompage(M)}` +
       `${reglagesCalcul(M.prod)}${cartePVsyst(S.p)}${carteHOMER(S.p)}`;
   }
 
@@ -249,11 +249,14 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
     ['rachat', "Prix de rachat de l'injection"], ['subvention', 'Subvention (%)'], ['prixBatKwh', 'Prix des batteries au remplacement (par kWh)'],
     ['vieOnd', 'Durée de vie des onduleurs (ans)'], ['co2Reseau', 'CO₂ du réseau (kg/kWh)'], ['co2Pv', 'CO₂ de fabrication (kg/kWh produit)']];
 
+  /** A setting in the French format with its own decimals (at most 3). */
+  const enClair = (v) => (num(v) === null ? '' : nf(v, Math.min(3, (String(v).split('.')[1] || '').length)));
+
   /** The financial hypotheses: each `eco.fin` key with the value in use as its placeholder. */
   function hypotheses(fin) {
     const par = fin.param || {};
     const champs = CLES_FIN.map(([cle, libelle]) =>
-      `<label class="champ en-ligne"><span>${h(libelle)}</span><input type="number" step="any" data-bind="eco.fin.${cle}" placeholder="${h(num(par[cle]) === null ? '' : String(par[cle]))}"></label>`).join('');
+      `<label class="champ en-ligne"><span>${h(libelle)}</span><input type="number" step="any" data-bind="eco.fin.${cle}" placeholder="${h(enClair(par[cle]))}"></label>`).join('');
     return E.bloc('Hypothèses financières', `<div class="reglages">${champs}</div>`);
   }
 
@@ -290,8 +293,8 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
     return `<div class="reglages"><label class="champ en-ligne"><span>Mode de pose</span>${choix('pose', Object.entries(D.POSES), e.pose ?? par.pose)}</label>
 <label class="champ en-ligne"><span>Isolant</span>${choix('isolant', ISOLANTS, e.isolant ?? par.isolant)}</label>
 <label class="champ en-ligne"><span>Schéma des liaisons à la terre</span>${choix('regime', REGIMES, e.regime ?? par.regime)}</label>
-<label class="champ en-ligne"><span>Température ambiante (°C)</span><input type="number" step="any" data-bind="elec.tAmb" placeholder="${h(String(par.tAmb ?? ''))}"></label>
-<label class="champ en-ligne"><span>Sensibilité différentielle (mA)</span><input type="number" step="any" data-bind="elec.ddr" placeholder="${h(String(par.ddr ?? ''))}"></label></div>`;
+<label class="champ en-ligne"><span>Température ambiante (°C)</span><input type="number" step="any" data-bind="elec.tAmb" placeholder="${h(enClair(par.tAmb))}"></label>
+<label class="champ en-ligne"><span>Sensibilité différentielle (mA)</span><input type="number" step="any" data-bind="elec.ddr" placeholder="${h(enClair(par.ddr))}"></label></div>`;
   }
 
   /** The electrical note: lines, alerts or "✔ Aucun point bloquant.", surge protection, earth, settings. */

@@ -449,9 +449,11 @@ globalThis.TSMoteurDoc = (() => {
     const dev = par.devise || 'USD';
     const scen = liste(fin.scenarios);
     const ref = scen.find((s) => s.id === fin.reference) || scen[0];
-    let html = p(`Hypothèses : électricité ${valeur(par.tarif, 3, `${dev}/kWh`)} (+${nf((num(par.hausseTarif) ?? 0) * 100, 1)} %/an), ` +
-      `gasoil ${valeur(par.carburant, 2, `${dev}/L`)} (+${nf((num(par.hausseCarb) ?? 0) * 100, 1)} %/an), actualisation ${pct(par.taux)}, inflation ${pct(par.inflation)}, ` +
-      `entretien ${pct(par.entretien)} de l'investissement par an, batteries ${valeur(par.prixBatKwh, 0, `${dev}/kWh`)} au remplacement, ` +
+    // Rates of the financial settings are in per cent.
+    const taux = (v) => `${valeur(v, 1)} %`;
+    let html = p(`Hypothèses : électricité ${valeur(par.tarif, 3, `${dev}/kWh`)} (+${taux(par.hausseTarif)}/an), ` +
+      `gasoil ${valeur(par.carburant, 2, `${dev}/L`)} (+${taux(par.hausseCarb)}/an), actualisation ${taux(par.taux)}, inflation ${taux(par.inflation)}, ` +
+      `entretien ${taux(par.entretien)} de l'investissement par an, batteries ${valeur(par.prixBatKwh, 0, `${dev}/kWh`)} au remplacement, ` +
       `onduleurs remplacés tous les ${valeur(par.vieOnd)} ans, ${num(par.rachat) > 0 ? `rachat ${nf(par.rachat, 3)} ${dev}/kWh injecté` : "pas de rachat de l'électricité injectée"}, ` +
       `durée ${valeur(par.duree)} ans${fin.capex && fin.capex.src ? ` ; investissement : ${fin.capex.src}` : ''}.`);
     const conso = fin.consommation;

@@ -149,3 +149,11 @@ test('heat map: a 365 × 24 bitmap, 0 h at the bottom, colours of the production
   assert.deepEqual(pixel(200, 1), [255, 255, 255]);  // 1 h, v = 0
   assert.equal(D.chaleur(valeurs.slice(1), 2, 'x'), '');
 });
+
+test('finance assumptions: the rates of the settings are printed as the per cents they are', () => {
+  const { P, R } = etatEssai('exemple');
+  const par = R.moteur.fin.param;
+  const phrase = texte(D.chapFinance(R.moteur, P)).match(/Hypothèses : [^.]*\./)[0];
+  assert.ok(phrase.includes(`actualisation ${nf(par.taux, 1)} %, inflation ${nf(par.inflation, 1)} %`), phrase);
+  assert.ok(phrase.includes(`(+${nf(par.hausseTarif, 1)} %/an)`), phrase);
+});
