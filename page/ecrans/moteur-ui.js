@@ -224,6 +224,7 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
       parts.push(D.courbes([{ nom: 'Charge', valeurs: serie('charge') }, { nom: 'Solaire', valeurs: serie('pv') }, { nom: 'Réseau', valeurs: serie('achat') },
         { nom: 'Groupe', valeurs: serie('ge') }], heures.length, 'Semaine la moins ensoleillée', 'kW', `à partir du ${D.jourTxt(pluie.debut)}`));
     }
+    parts.push(`<p>${fichier('m8Profil', 'Importer un profil de charge mesuré (CSV)…', '.csv,.txt')}${ch.src && /import/i.test(ch.src) ? ` ${bouton('m8ProfilSuppr', 'Retirer le profil importé')}` : ''}</p>`);
     return E.bloc('Hybride : autonomie et semaine de pluie', parts.join(''));
   }
 
@@ -379,9 +380,14 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
         }, 30);
       },
       m8ProfilSuppr: () => {
-        if (S.p.profil) delete S.p.profil;
+        if (S.p.hybride) delete S.p.hybride.profilImporte;
         recalculer('');
       },
+      m8Profil: (el) => lireFichier(el, async (f) => {
+        const r = resultat(TSCore.appel('TSHybride.importerProfil', [await f.text()]));
+        S.p.hybride = { ...(S.p.hybride || {}), profilImporte: r.kw.map((v) => Math.round(v * 1000) / 1000) };
+        recalculer('Profil de charge importé.');
+      }),
       m8PVsystSuppr: () => {
         if (S.p.validation) delete S.p.validation.pvsyst;
         recalculer('');
@@ -421,7 +427,32 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
     });
   }
 
-  if (globalThis.TSApp) installer(globalThis.TSApp);
+  /**
+   * On opening the Simulation tab: a project with monthly weather but no hourly series, whose site series is not
+   * cached, starts the site's hourly download; the series is kept when it arrives for the same project.
+   */
+  function telechargementAuto(app, S) {
+    const P = S.p;
+    const meteo = P.meteo;
+    if (!meteo || meteo.horaire || meteo.serieAuto === false || !Array.isArray(meteo.ghi)) return;
+    if (!P.site || !TSMeteo8760.aDesCoordonnees(P.site)) return;
+    TSMeteo8760.auto(P.site.lat, P.site.lon, (serie) => {
+      if (S.p !== P || !P.meteo || P.meteo.horaire) return;
+      P.meteo.horaire = serie;
+      app.recalc(Boolean(S.R && S.R.etude));
+      app.render();
+      app.toast(`Série horaire chargée : ${serie.src || 'PVGIS'}.`);
+    });
+  }
+
+  if (globalThis.TSApp) {
+    installer(globalThis.TSApp);
+    const apres = TSApp.APRES.simulation;
+    TSApp.APRES.simulation = (S) => {
+      apres?.(S);
+      telechargementAuto(TSApp, S);
+    };
+  }
 
   return { avant, apres, economie, noteElectrique, annexes, itemsDuPdf, enregistrerPVsyst, enregistrerHOMER, meteoDuRapport, cartePVsyst, carteHOMER };
 })();

@@ -28,7 +28,7 @@ globalThis.TSCore = {
 };
 const journal = [];
 globalThis.TSApp = {
-  S: { p: {}, R: {} }, ACT: {}, VUES: {},
+  S: { p: {}, R: {} }, ACT: {}, VUES: {}, APRES: {},
   recalc() { journal.push(['recalc', JSON.stringify(this.S.p.meteo)]); },
   render() {},
   toast(t) { journal.push(['toast', t]); },
@@ -119,4 +119,17 @@ test('electrical note: the alerts, or "✔ Aucun point bloquant." when there are
     assert.equal((note.match(/class="message orange"/g) || []).length, R.moteur.elec.alertes.length, nom);
     assert.doesNotMatch(note, /NaN|undefined/);
   }
+});
+
+test('load profile: imported rounded to 0.001 kW and removed', async () => {
+  const { P, R } = etatEssai('hybride-groupe');
+  Object.assign(A.S, { p: P, R });
+  journal.length = 0;
+  const csv = Array.from({ length: 8760 }, (_, i) => `${i};${(1.23456 + (i % 24) / 10).toFixed(5).replace('.', ',')}`).join('\n');
+  await deposer('m8Profil', fichier('mesures.csv', csv));
+  assert.deepEqual(journal.filter(([k]) => k === 'toast'), [['toast', 'Profil de charge importé.']]);
+  assert.equal(P.hybride.profilImporte.length, 8760);
+  assert.deepEqual(P.hybride.profilImporte.slice(0, 2), [1.235, 1.335]);
+  A.ACT.m8ProfilSuppr();
+  assert.equal(P.hybride.profilImporte, undefined);
 });
