@@ -340,26 +340,30 @@ Json meteoDuRapport(const Json& rapport) {
 
 namespace {
 
-// The fields of one CSV line; quotes removed, a separator inside quotes kept.
-std::vector<std::string> champsCsv(std::string_view ligne, char separateur) {
-  std::vector<std::string> r(1);
+// The fields of one CSV line into `champs` (its strings reused from line to line), quotes removed, a separator
+// inside quotes kept. Returns the number of fields.
+std::size_t champsCsv(std::string_view ligne, char separateur, std::vector<std::string>& champs) {
+  std::size_t n = 1;
+  if (champs.empty()) champs.emplace_back();
+  champs[0].clear();
   bool cite = false;
   for (char c : ligne) {
     if (c == '"') cite = !cite;
-    else if (c == separateur && !cite) r.emplace_back();
-    else if (c != '\r') r.back() += c;
+    else if (c == separateur && !cite) {
+      if (champs.size() <= n) champs.emplace_back();
+      champs[n++].clear();
+    } else if (c != '\r') champs[n - 1] += c;
   }
-  return r;
+  return n;
 }
 
-double valeurCsv(std::string_view champ) {
-  std::string s;
-  for (char c : champ) {
-    if (c != ' ') s += c == ',' ? '.' : c;
-  }
+// A field as a number, the decimal comma accepted (the field is rewritten in place); 0 when it is none.
+double valeurCsv(std::string& champ) {
+  champ.erase(std::remove(champ.begin(), champ.end(), ' '), champ.end());
+  std::replace(champ.begin(), champ.end(), ',', '.');
   char* fin = nullptr;
-  const double v = std::strtod(s.c_str(), &fin);
-  return fin != s.c_str() && std::isfinite(v) ? v : 0;
+  const double v = std::strtod(champ.c_str(), &fin);
+  return fin != champ.c_str() && std::isfinite(v) ? v : 0;
 }
 
 enum class Colonne { pv, servie, achat, vente, groupe, gasoil, nonFournie, soc, aucune };
@@ -398,7 +402,8 @@ Json comparerHOMER(std::string_view csv, const Json& moteur) {
   }
   const auto compte = [&](char c) { return std::count(lignes[0].begin(), lignes[0].end(), c); };
   const char separateur = compte(';') > compte(',') ? ';' : ',';
-  const std::vector<std::string> entetes = champsCsv(lignes[0], separateur);
+  std::vector<std::string> entetes;
+  entetes.resize(champsCsv(lignes[0], separateur, entetes));
 
   constexpr int N = static_cast<int>(Colonne::aucune);
   std::array<int, N> indice;
@@ -408,10 +413,11 @@ Json comparerHOMER(std::string_view csv, const Json& moteur) {
     if (c != Colonne::aucune && indice[static_cast<int>(c)] < 0) indice[static_cast<int>(c)] = static_cast<int>(i);
   }
   std::array<double, N> somme{};
+  std::vector<std::string> champs;
   for (std::size_t l = 1; l < lignes.size(); ++l) {
-    const std::vector<std::string> champs = champsCsv(lignes[l], separateur);
+    const std::size_t n = champsCsv(lignes[l], separateur, champs);
     for (int c = 0; c < N; ++c) {
-      if (indice[c] >= 0 && static_cast<std::size_t>(indice[c]) < champs.size()) somme[c] += valeurCsv(champs[indice[c]]);
+      if (indice[c] >= 0 && static_cast<std::size_t>(indice[c]) < n) somme[c] += valeurCsv(champs[indice[c]]);
     }
   }
 
