@@ -315,7 +315,7 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
   }
 
   function annexes(S) {
-    const titres = D.sections(S.p, S.R || {}).map(([, titre]) => `<li>${h(titre)}</li>`).join('');
+    const titres = D.titres(S.R || {}).map(([, titre]) => `<li>${h(titre)}</li>`).join('');
     if (!titres) return '';
     return `<div class="bloc"><h2>Annexes du moteur de calcul</h2><ul>${titres}</ul><p>${bouton('m8CSVexp', 'Télécharger la série horaire (CSV)')}</p></div>`;
   }

@@ -706,26 +706,45 @@ globalThis.TSMoteurDoc = (() => {
 
   // ---- chapters ------------------------------------------------------------------------------------------
 
-  /** The engine chapters: [key, title, html] in the dossier's order; [] without production results. */
-  function sections(P, R) {
+  /** The chapters in the dossier's order: [key, title, present(M), maker(P, R)]. */
+  const CHAPITRES = [
+    ['simu8760', 'Simulation horaire 8 760 h – production', () => true, (P, R) => chapProduction(R.moteur)],
+    ['pompage8760', 'Pompage solaire – simulation de l\'année', (M) => Boolean(M.pomp), (P, R) => chapPompage(R.moteur)],
+    ['hybride8760', 'Stockage et hybride – simulation de l\'année', (M) => Boolean(M.hyb), (P, R) => chapHybride(R.moteur)],
+    ['finance', 'Analyse financière et scénarios', (M) => Boolean(M.fin), (P, R) => chapFinance(R.moteur, P)],
+    ['elec2d', 'Note de calcul électrique', (M) => Boolean(M.elec), (P, R) => chapElec(R.moteur)],
+    ['justif', 'Note de justification du matériel et local technique', () => true, chapJustif],
+    ['validation', 'Méthodes de calcul et validation', () => true, (P) => chapValidation(P)],
+  ];
+
+  /** The engine chapters present for these results: [key, title]; [] without production results. */
+  function titres(R) {
     const M = R && R.moteur;
     if (!M || !M.prod) return [];
-    const liste_ = [['simu8760', 'Simulation horaire 8 760 h – production', chapProduction(M)]];
-    if (M.pomp) liste_.push(['pompage8760', 'Pompage solaire – simulation de l\'année', chapPompage(M)]);
-    if (M.hyb) liste_.push(['hybride8760', 'Stockage et hybride – simulation de l\'année', chapHybride(M)]);
-    if (M.fin) liste_.push(['finance', 'Analyse financière et scénarios', chapFinance(M, P)]);
-    if (M.elec) liste_.push(['elec2d', 'Note de calcul électrique', chapElec(M)]);
-    try {
-      liste_.push(['justif', 'Note de justification du matériel et local technique', chapJustif(P, R)]);
-    } catch (e) {
-      console.warn('dossier : note de justification omise', e);
+    return CHAPITRES.filter(([, , present]) => present(M)).map(([cle, titre]) => [cle, titre]);
+  }
+
+  /** The engine chapters: [key, title, html] in the dossier's order; [] without production results. */
+  function sections(P, R) {
+    const liste_ = [];
+    for (const [cle, titre] of titres(R)) {
+      const [, , , fabrique] = CHAPITRES.find(([k]) => k === cle);
+      if (cle !== 'justif') {
+        liste_.push([cle, titre, fabrique(P, R)]);
+        continue;
+      }
+      // The justification is dropped alone when its maker fails.
+      try {
+        liste_.push([cle, titre, fabrique(P, R)]);
+      } catch (e) {
+        console.warn('dossier : note de justification omise', e);
+      }
     }
-    liste_.push(['validation', 'Méthodes de calcul et validation', chapValidation(P)]);
     return liste_;
   }
 
   return {
-    sections, chapProduction, chapPompage, chapHybride, chapFinance, chapElec, chapJustif, chapValidation, lignesJustif,
+    sections, titres, chapProduction, chapPompage, chapHybride, chapFinance, chapElec, chapJustif, chapValidation, lignesJustif,
     barres, courbes, chaleur, tresorerie, tab, VALID, jourTxt, flux, diagrammeFlux, carbone, bilanMensuel, optimisation, ligneElec,
     ENTETES_ELEC, POSES, retourTxt,
   };

@@ -157,3 +157,9 @@ test('finance assumptions: the rates of the settings are printed as the per cent
   assert.ok(phrase.includes(`actualisation ${nf(par.taux, 1)} %, inflation ${nf(par.inflation, 1)} %`), phrase);
   assert.ok(phrase.includes(`(+${nf(par.hausseTarif, 1)} %/an)`), phrase);
 });
+
+test('a failing justification drops that chapter alone', () => {
+  const { P, R } = etatEssai('exemple');
+  const panne = { ...R, chaines: { ...R.chaines, get voc() { throw new Error('panne'); } } };
+  assert.deepEqual(D.sections(P, panne).map(([k]) => k), ['simu8760', 'hybride8760', 'finance', 'elec2d', 'validation']);
+});
