@@ -221,8 +221,10 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
     const heures = pluie ? liste(pluie.h) : [];
     if (heures.length) {
       const serie = (cle) => heures.map((r) => r[cle]);
-      parts.push(D.courbes([{ nom: 'Charge', valeurs: serie('charge') }, { nom: 'Solaire', valeurs: serie('pv') }, { nom: 'Réseau', valeurs: serie('achat') },
-        { nom: 'Groupe', valeurs: serie('ge') }], heures.length, 'Semaine la moins ensoleillée', 'kW', `à partir du ${D.jourTxt(pluie.debut)}`));
+      const etiquettes = heures.map((_, i) => (i % 24 === 12 ? `jour ${(i - 12) / 24 + 1}` : ''));
+      parts.push(E.courbes(etiquettes, [{ nom: 'Charge (kW)', valeurs: serie('charge') }, { nom: 'Solaire (kW)', valeurs: serie('pv') },
+        { nom: 'Réseau (kW)', valeurs: serie('achat') }, { nom: 'Groupe (kW)', valeurs: serie('ge') }],
+      `Semaine la moins ensoleillée, à partir du ${D.jourTxt(pluie.debut)}`));
     }
     parts.push(`<p>${fichier('m8Profil', 'Importer un profil de charge mesuré (CSV)…', '.csv,.txt')}${ch.src && /import/i.test(ch.src) ? ` ${bouton('m8ProfilSuppr', 'Retirer le profil importé')}` : ''}</p>`);
     return E.bloc('Hybride : autonomie et semaine de pluie', parts.join(''));
