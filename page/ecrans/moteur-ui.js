@@ -181,7 +181,7 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
     return E.bloc('Réglages du calcul', E.tableau(['Réglage', 'Valeur'], lignes));
   }
 
-  function cartePompage(M) {
+  function cartePompage(S, M) {
     const po = M.pomp;
     if (!po || !po.t) return '';
     const t = po.t;
@@ -195,7 +195,26 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
         ['jan', 'fév', 'mar', 'avr', 'mai', 'jun', 'jul', 'aoû', 'sep', 'oct', 'nov', 'déc'], 'm³', 'Eau pompée et besoin par mois')
       : '';
     const hyp = po.hyp ? `<p class="aide">${h(typeof po.hyp === 'string' ? po.hyp : JSON.stringify(po.hyp))}</p>` : '';
-    return E.bloc('Pompage solaire', `${tete}${barres}${hyp}`);
+    const reglages = reglagesNum('pompage', [['reservoir', 'Réservoir (m³)', (S.p.pompage || {}).reservoir],
+      ['rendement', 'Rendement maximal de la motopompe (%)', (S.p.pompage || {}).rendement]]);
+    return E.bloc('Pompage solaire', `${tete}${barres}${hyp}${reglages}`);
+  }
+
+  /** Number inputs bound to `chemin.cle`, each with the value in use as its placeholder. */
+  function reglagesNum(chemin, champs) {
+    return `<div class="reglages">${champs.map(([cle, libelle, courant]) =>
+      `<label class="champ en-ligne"><span>${h(libelle)}</span><input type="number" step="any" data-bind="${h(`${chemin}.${cle}`)}" placeholder="${h(enClair(courant))}"></label>`).join('')}</div>`;
+  }
+  const centieme = (v) => (num(v) === null ? null : Math.round(v * 1000) / 10);
+
+  /** The storage and generator settings (per cent in the project, fractions in the results). */
+  function reglagesHybride(hyb) {
+    const b = hyb.batterie || {};
+    const g = hyb.groupe || {};
+    return reglagesNum('hybride', [['rendCycle', 'Rendement de cycle des batteries (%)', centieme(b.rendCycle)],
+      ['socMinSecours', 'SOC minimal en secours (%)', centieme(b.socMinSecours)], ['eol', 'Fin de vie des batteries (% de SOH)', centieme(b.eol)],
+      ['geSocDemarrage', 'Démarrage du groupe sous le SOC (%)', centieme(g.socDemarrage)], ['geSocArret', 'Arrêt du groupe au SOC (%)', centieme(g.socArret)],
+      ['geChargeMin', 'Charge minimale du groupe (%)', centieme(g.chargeMin)]]);
   }
 
   /** The hybrid card's additions: load and grid, autonomy proof, Monte-Carlo summary, PCS, rainy week. */
@@ -227,6 +246,7 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
       `Semaine la moins ensoleillée, à partir du ${D.jourTxt(pluie.debut)}`));
     }
     parts.push(`<p>${fichier('m8Profil', 'Importer un profil de charge mesuré (CSV)…', '.csv,.txt')}${ch.src && /import/i.test(ch.src) ? ` ${bouton('m8ProfilSuppr', 'Retirer le profil importé')}` : ''}</p>`);
+    parts.push(reglagesHybride(hyb));
     return E.bloc('Hybride : autonomie et semaine de pluie', parts.join(''));
   }
 
@@ -241,7 +261,7 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
       const rapide = S.p.simu && S.p.simu.mode && S.p.simu.mode !== '8760';
       return rapide ? `<p>${bouton('m8Mode8760', 'Revenir à la simulation 8 760 h')}</p>` : '';
     }
-    return `${controleMeteo(M)}${E.bloc('Bilan mensuel', D.bilanMensuel(M.prod).replace(/^<h3>[^<]*<\/h3>/, ''))}${p50p90(M.prod)}${complementsHybride(M)}${cartePompage(M)}` +
+    return `${controleMeteo(M)}${E.bloc('Bilan mensuel', D.bilanMensuel(M.prod).replace(/^<h3>[^<]*<\/h3>/, ''))}${p50p90(M.prod)}${complementsHybride(M)}${cartePompage(S, M)}` +
       `${reglagesCalcul(M.prod)}${cartePVsyst(S.p)}${carteHOMER(S.p)}`;
   }
 

@@ -133,3 +133,15 @@ test('load profile: imported rounded to 0.001 kW and removed', async () => {
   A.ACT.m8ProfilSuppr();
   assert.equal(P.hybride.profilImporte, undefined);
 });
+
+test('every test project: the Simulation, Economy, Cabling and Dossier blocks with no broken figure', () => {
+  const { NOMS } = require('../shell/contrat-essai.js');
+  for (const nom of NOMS) {
+    const { P, R } = etatEssai(nom);
+    const S = { p: P, R };
+    const html = U.avant(S) + U.apres(S) + U.economie(S) + U.noteElectrique(S) + U.annexes(S);
+    assert.doesNotMatch(html.replace(/<[^>]*>/g, ' '), /NaN|undefined|Infinity|\[object/, nom);
+    assert.equal(html.includes('<h2>Pompage solaire</h2>'), Boolean(R.moteur && R.moteur.pomp), nom);
+    assert.equal(html.includes('<h2>Comparaison avec PVsyst</h2>'), Boolean(R.moteur && R.moteur.prod), nom);
+  }
+});
