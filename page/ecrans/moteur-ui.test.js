@@ -32,7 +32,7 @@ globalThis.TSApp = {
   recalc() { journal.push(['recalc', JSON.stringify(this.S.p.meteo)]); },
   render() {},
   toast(t) { journal.push(['toast', t]); },
-  telecharger() {},
+  telecharger(nom, texte, type) { journal.push(['telecharger', nom, texte, type]); },
 };
 globalThis.TSErgo = { enregistrer: () => journal.push(['enregistrer', JSON.stringify(TSApp.S.p.meteo)]) };
 globalThis.TSMeteo8760 = { aDesCoordonnees: (s) => Boolean(s) && Number.isFinite(Number(s.lat)) && Number.isFinite(Number(s.lon)) };
@@ -144,4 +144,16 @@ test('every test project: the Simulation, Economy, Cabling and Dossier blocks wi
     assert.equal(html.includes('<h2>Pompage solaire</h2>'), Boolean(R.moteur && R.moteur.pomp), nom);
     assert.equal(html.includes('<h2>Comparaison avec PVsyst</h2>'), Boolean(R.moteur && R.moteur.prod), nom);
   }
+});
+
+test('hourly CSV export: the file and the name the engine gives', () => {
+  const { P, R } = etatEssai('reseau-residentiel');
+  Object.assign(A.S, { p: P, R });
+  journal.length = 0;
+  A.ACT.m8CSVexp();
+  const [[quoi, nom, texte, type]] = journal;
+  assert.equal(quoi, 'telecharger');
+  assert.equal(nom, TSCore.appel('TSMoteur.nomCsv', [P]));
+  assert.equal(texte.trim().split('\n').length, 8761);
+  assert.match(type, /^text\/csv/);
 });
