@@ -92,6 +92,16 @@ test('le dossier de l’exemple : PDF de plusieurs pages, nom du projet, nomencl
   assert.match(texte, /Câble solaire 4 mm²/);
   assert.match(texte, /Schéma unifilaire/);
   for (const n of [1, 2, pages]) assert.ok(encre(cible, n) > 0.002, `page ${n} non blanche`);
+  // The engine chapters, and every key figure of the Simulation tab with the same digits.
+  for (const titre of ['Simulation horaire 8 760 h – production', 'Analyse financière et scénarios', 'Note de calcul électrique']) {
+    assert.ok(texte.includes(titre), titre);
+  }
+  await page.click('[data-tab="simulation"]');
+  const figures = await page.$$eval('.bloc', (blocs) => [...(blocs.find((b) => b.querySelector('h2')?.textContent === "Production sur l'année")
+    ?.querySelectorAll('.chiffre b') || [])].map((b) => b.textContent));
+  assert.equal(figures.length, 6);
+  const plat = (t) => t.replace(/[\s\u202f\u00a0]+/g, ' ');
+  for (const f of figures) assert.ok(plat(texte).includes(plat(f).match(/[\d ,]+/)[0].trim()), `${f} dans le dossier`);
   await page.waitForFunction(() => [...document.querySelectorAll('.toast')].some((t) => t.textContent.startsWith('Dossier enregistré : ')));
   assert.deepEqual(erreurs, []);
   await page.close();

@@ -32,7 +32,7 @@ describe('écrans de résultats', { skip: absent }, () => {
     await contexte.route(/^https?:\/\/(?!127\.0\.0\.1)/, (r) => r.abort());
     await contexte.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false}'));
     page = await contexte.newPage();
-    page.on('console', (m) => m.type() === 'error' && !ATTENDUS.test(m.text()) && erreurs.push(m.text()));
+    page.on('console', (m) => m.type() === 'error' && !ATTENDUS.test(`${m.text()} ${m.location().url}`) && erreurs.push(m.text()));
     page.on('pageerror', (e) => erreurs.push(e.message));
     await page.goto(`http://127.0.0.1:${prog.port}/`);
     await page.evaluate(() => TSApp.pret);

@@ -16,7 +16,8 @@
  *                   declares;
  *   <!--SCRIPTS-->  the page's constants (version, icon as a data URL, the defaults of a new project document from
  *                   core/data/projet.json, the file the engine embeds too), then the scripts listed in page/ordre.json,
- *                   in that order, each in its own <script> element.
+ *                   in that order, each in its own <script> element, then pdf.js and its worker code from npm
+ *                   (pdfjs-dist) as module scripts that set globalThis.pdfjsLib and globalThis.pdfjsWorker.
  * The same inputs always give the same bytes. A missing input ends with a French message and exit code 1.
  * --racine names the folder holding assets/, page/, core/data/projet.json and host/server/pont.js (by default the
  * repository of this script); --polices the folder of the font files (by default Debian's
@@ -162,6 +163,25 @@ function remplirModele(modele, fichierModele, textes) {
   return modele.replace(MARQUEUR, (_, nom) => textes[nom]);
 }
 
+// npm packages the page bundles (ES modules): each becomes a module script whose exports are put on globalThis.
+// pdf.js's worker code runs in the page itself (pdfjsWorker), so no worker file is ever fetched.
+const MODULES_NPM = [
+  { fichier: 'pdfjs-dist/legacy/build/pdf.worker.min.mjs', global: 'pdfjsWorker' },
+  { fichier: 'pdfjs-dist/legacy/build/pdf.min.mjs', global: 'pdfjsLib' },
+];
+const DOSSIER_NPM = path.join(__dirname, '..', 'node_modules');
+
+/** A module's final `export{a as b, …}` replaced by `globalThis.nom = {b: a, …}`. */
+function moduleVersGlobal(js, nom, fichier) {
+  const fin = /export\s*\{([^}]*)\};?\s*$/.exec(js);
+  if (!fin) throw new ErreurEmpaquetage(`exportations introuvables à la fin de ${fichier}`);
+  const membres = fin[1].split(',').map((e) => e.trim()).filter(Boolean).map((e) => {
+    const [local, , exporte] = e.split(/\s+/);
+    return `${JSON.stringify(exporte || local)}:${local}`;
+  });
+  return `${js.slice(0, fin.index)}globalThis.${nom}={${membres.join(',')}};`;
+}
+
 /**
  * Builds the page.
  * @param {{racine: string, wasm: string, version: string}} options
@@ -188,12 +208,17 @@ function empaqueter({ racine, wasm, version, polices = DOSSIER_POLICES }) {
     `window.TS_PROJET_NOUVEAU = ${JSON.stringify(defauts)};`;
   const scripts = [{ source: 'version', js: constantes }, ...sources].map(({ source, js }) =>
     ({ source, texte: texteScript(source, js) }));
+  const modules = MODULES_NPM.map(({ fichier, global }) => ({
+    source: `npm/${fichier}`,
+    texte: texteScript(`npm/${fichier}`, moduleVersGlobal(lireEntree(path.join(DOSSIER_NPM, fichier), 'paquet npm (tools/setup.sh)', 'utf8'), global, fichier)),
+  }));
 
   return remplirModele(modele, fichierModele, {
-    CSP: elementPolitique([pont, ...scripts.map((s) => s.texte)]),
+    CSP: elementPolitique([pont, ...scripts.map((s) => s.texte), ...modules.map((s) => s.texte)]),
     STYLES: `<style>\n${protegerStyles(styles)}</style>`,
     CORE: `<script type="application/octet-stream" id="core-wasm">${coeur.toString('base64')}</script>${elementsPolices}`,
-    SCRIPTS: scripts.map((s) => elementScript(s.source, s.texte)).join('\n'),
+    SCRIPTS: [...scripts.map((s) => elementScript(s.source, s.texte)),
+      ...modules.map((s) => `<script type="module" data-source="${attribut(s.source)}">${s.texte}</script>`)].join('\n'),
   });
 }
 

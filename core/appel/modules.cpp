@@ -32,6 +32,7 @@ Table construireTable() {
   enregistrerNote(table);
   enregistrerDocx(table);
   enregistrerEchanges(table);
+  enregistrerValidation(table);
   return table;
 }
 }  // namespace

@@ -32,5 +32,6 @@ void enregistrerVerifs(Table& table);  // verifs/appels.cpp  TSU12.* (checks, co
 void enregistrerNote(Table& table);  // note/appels.cpp  TSNote.*
 void enregistrerDocx(Table& table);  // docx/appels.cpp  TSDocxNatif.*
 void enregistrerEchanges(Table& table);  // echanges/appels.cpp  TSEchanges.*
+void enregistrerValidation(Table& table);  // validation/appels.cpp  TSValidation.*
 
 }  // namespace tessaro

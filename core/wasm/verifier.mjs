@@ -42,6 +42,9 @@ function appel(nom, args) {
   return texte;
 }
 
+/** A sample file of the comparisons with reference programs. */
+const echantillon = (nom) => readFileSync(new URL(`../../tests/donnees/validation/${nom}`, import.meta.url), 'utf8');
+
 const cas = [
   ['TSSoleil.masseAir', '[60]'],
   ['TSSoleil.masseAir', '[90]'],
@@ -79,6 +82,10 @@ const cas = [
     'Essai', { annee: 2026, mois: 12, jour: 16, heure: 22, minute: 40, seconde: 0 }])],
   ['TSEchanges.glb', JSON.stringify([[{ nom: 'toit', pos: [0, 1, 0, 0, 1, 2, 3, 1, 0], nor: [0, 2, 0, 0, 1, 0, 0, 1, 0], col: [1, 0, 0, 1, 0, 0, 1, 0, 0] }]])],
   ['TSEchanges.panDepuisPvsyst', JSON.stringify(['Manufacturer=A\nModel=B\nVoc=49.9\nIsc=14\nmuVocSpec=-139.7\nNCelS=60\n', 'a.PAN'])],
+  // The comparisons with reference programs on the sample report (text) and hourly export (French number texts).
+  ['TSValidation.pvsyst', JSON.stringify([echantillon('pvsyst-100kwp-kwh.txt'),
+    { kwc: 105, pr: 0.8, mois: Array.from({ length: 12 }, (_, m) => ({ ghi: 140 + m, dhi: 70, ta: 25, poa: 150, geff: 140, earray: 11000, egrid: 10700, pr: 0.8 })) }])],
+  ['TSValidation.homer', JSON.stringify([echantillon('homer-8760.csv'), { prod: { eGrid: 4500 }, hyb: { resultat: { servie: 4000, achat: 2000, vente: 400 }, soc: [0.5, 0.7] } }])],
   // The whole recalculation of the example project (sizing, shading study, typical days, engine, economics).
   ['TSApp.recalculer', JSON.stringify([projetExemple(), { avecEtude: true }])],
   // A dossier-like document as a Word file: title page, chapters, a landscape plate, a table, a picture.
@@ -140,7 +147,8 @@ for (const [nom, args, ignores] of cas) {
   const cli = sans(spawnSync(cheminCli, ['appel', nom], { input: args, encoding: 'utf8', maxBuffer: 64 << 20 }).stdout.replace(/\n$/, ''), ignores);
   const egal = wasm === cli;
   if (!egal) ecarts++;
-  console.log(`${egal ? 'ok   ' : 'ECART'} ${nom} ${args} -> ${wasm.length > 80 ? wasm.slice(0, 77) + '...' : wasm}`);
+  const court = (t, n) => (t.length > n ? `${t.slice(0, n - 3)}...` : t);
+  console.log(`${egal ? 'ok   ' : 'ECART'} ${nom} ${court(args, 600)} -> ${court(wasm, 80)}`);
   if (!egal) {
     let i = 0;
     while (i < wasm.length && wasm[i] === cli[i]) i++;

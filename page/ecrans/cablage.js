@@ -37,7 +37,8 @@ globalThis.TSEcranCablage = (() => {
   if (globalThis.TSApp) {
     const { VUES } = TSApp;
     const precedente = VUES.cablage || (() => '');
-    VUES.cablage = (S) => E.remplacerBloc(precedente(S), 'Câbles, protections et schémas', resultats(S.R || {}));
+    VUES.cablage = (S) => E.remplacerBloc(precedente(S), 'Câbles, protections et schémas',
+      `${resultats(S.R || {})}${globalThis.TSMoteurUI ? TSMoteurUI.noteElectrique(S) : ''}`);
   }
 
   return { resultats };

@@ -95,7 +95,8 @@ globalThis.TSEcranEconomie = (() => {
   if (globalThis.TSApp) {
     const { VUES } = TSApp;
     const precedente = VUES.economie || (() => '');
-    VUES.economie = (S) => E.remplacerBloc(precedente(S), 'Bilan économique', resultats(S.p, S.R || {}));
+    VUES.economie = (S) => E.remplacerBloc(precedente(S), 'Bilan économique',
+      `${resultats(S.p, S.R || {})}${globalThis.TSMoteurUI ? TSMoteurUI.economie(S) : ''}`);
   }
 
   return { resultats, investissement, texteRetour };

@@ -206,7 +206,10 @@ globalThis.TSEcranSimulation = (() => {
   /** @returns {string} the tab's content */
   function vue(S) {
     const R = S.R || {};
-    return `${moteur(R)}${monteCarlo(S)}${journeeType(S, R)}${essai(S)}`;
+    const ui = globalThis.TSMoteurUI;
+    // Pumping is read from the engine's year alone: no typical-day card beside it.
+    const pompage = Boolean(R.moteur && R.moteur.pomp);
+    return `${ui ? ui.avant(S) : ''}${moteur(R)}${ui ? ui.apres(S) : ''}${monteCarlo(S)}${pompage ? '' : journeeType(S, R)}${essai(S)}`;
   }
 
   if (globalThis.TSApp) TSApp.ACT.monteCarlo = lancerMonteCarlo;

@@ -41,6 +41,7 @@ globalThis.TSDossier = (() => {
 <button type="button" class="btn" data-act="rapportAucun">Tout décocher</button></p>
 <div class="cases-rapport">${cases}</div></div>
 ${blocLogo()}
+${globalThis.TSMoteurUI ? TSMoteurUI.annexes(S) : ''}
 <div class="bloc"><h2>Production</h2>
 <p><button type="button" class="btn primaire" data-act="rapport">📄 Générer le dossier PDF</button>
 <button type="button" class="btn" data-act="rapportHtml">Enregistrer (HTML)</button>

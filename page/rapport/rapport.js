@@ -858,6 +858,19 @@ ol.sommaire li{margin:3px 0}
     ].map((t) => `<li>${h(t)}</li>`).join('')}</ul>`;
   }
 
+  /** Marks the place of the engine's chapters (TSMoteurDoc.sections) among the chapters. */
+  const MOTEUR = 'moteur';
+
+  /** The engine's chapters [key, title, html], or one "Moteur de calcul" chapter saying why they are missing. */
+  function chapitresMoteur(c) {
+    if (!globalThis.TSMoteurDoc) return [];
+    try {
+      return TSMoteurDoc.sections(c.P, c.R);
+    } catch (e) {
+      return [['validation', 'Moteur de calcul', p(`Chapitre indisponible : ${e && e.message ? e.message : String(e)}`)]];
+    }
+  }
+
   /** The chapters in document order: [key, title, maker]; a title may depend on the context. */
   const CHAPITRES = [
     ['resume', 'Résumé du projet', resume],
@@ -880,6 +893,7 @@ ol.sommaire li{margin:3px 0}
         return prod.moteur ? productionMoteur(c, c.R.moteur.prod) : productionRapide(c, prod);
       }],
     ['simulation', 'Simulation jour type et semaine de pluie', simulation],
+    [MOTEUR, null, null],
     ['fonctionnement', "Fonctionnement de l'installation (local technique)", fonctionnement],
     ['structure', 'Structure et fixation', structure],
     ['nomenclature', 'Nomenclature complète', nomenclature],
@@ -923,6 +937,10 @@ ol.sommaire li{margin:3px 0}
     };
 
     for (const [cle, titre, fabrique] of CHAPITRES) {
+      if (cle === MOTEUR) {
+        for (const [k, t, html] of chapitresMoteur(c)) ajouter(k, t, html);
+        continue;
+      }
       if (!toujours(cle) && choix[cle] === false) continue;
       ajouter(cle, typeof titre === 'function' ? titre(c) : titre, corps(fabrique, c));
     }

@@ -248,3 +248,15 @@ test('the economy chapter shows the project\'s one investment figure, from the e
   assert.ok(lampes.includes(`<td>Coût du projet</td><td>${nf(L.R.eco.invest)} USD</td>`), 'the quick investment');
   assert.ok(lampes.includes(`${nf(L.R.eco.retour, 1)} ans`));
 });
+
+test('engine chapters that fail give the "Moteur de calcul" chapter with the reason', () => {
+  const S = etat('exemple');
+  globalThis.TSMoteurDoc = { sections() { throw new Error('panne du moteur'); } };
+  try {
+    const html = dossier(S);
+    assert.ok(sections(html).some(([, t]) => t === 'Moteur de calcul'));
+    assert.match(chapitre(html, 'Moteur de calcul'), /Chapitre indisponible : panne du moteur/);
+  } finally {
+    delete globalThis.TSMoteurDoc;
+  }
+});

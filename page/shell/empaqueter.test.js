@@ -42,6 +42,11 @@ function scriptsDeLaPage(page) {
   return scripts.map(([, source, texte]) => ({ source, texte }));
 }
 
+/** The module scripts bundled from npm (pdf.js), in page order. */
+function modulesDeLaPage(page) {
+  return [...page.matchAll(/<script type="module" data-source="([^"]+)">([\s\S]*?)<\/script>/g)].map(([, source, texte]) => ({ source, texte }));
+}
+
 test('the application page: one file, scripts in the listed order, engine and version inlined, same bytes each time', () => {
   const dossier = dossierTemporaire();
   const wasm = path.join(dossier, 'core.wasm');
@@ -94,7 +99,8 @@ test('"</script", "<!--" and "</style" inside inputs cannot end their element, a
   const [avantStyles, styles, apresStyles] = page.split(/<style>|<\/style>/);
   assert.doesNotMatch(styles, /<\/style/i);
   const horsStyles = avantStyles + apresStyles; // inside <style> only "</style" counts
-  assert.equal(horsStyles.match(/<\/script/gi).length, 6, "only the element ends: engine, the diagrams' two font files, version and two scripts");
+  assert.equal(horsStyles.match(/<\/script/gi).length, 8,
+    "only the element ends: engine, the diagrams' two font files, version, two scripts, pdf.js and its worker code");
   const { DOSSIER_POLICES, FICHIERS } = require('../../tools/police.js');
   for (const [id, fichier] of [['police-reguliere', FICHIERS.regulier], ['police-grasse', FICHIERS.gras]]) {
     const b64 = new RegExp(`<script type="application/octet-stream" id="${id}">([^<]*)</script>`).exec(page)[1];
@@ -165,7 +171,12 @@ test('the policy allows exactly the scripts of the page and the bridge, by their
 
   const empreinte = (texte) => `'sha256-${crypto.createHash('sha256').update(texte, 'utf8').digest('base64')}'`;
   const pont = fs.readFileSync(path.join(RACINE, 'host', 'server', 'pont.js'), 'utf8');
-  const attendues = [pont, ...scriptsDeLaPage(page).map((s) => s.texte)].map(empreinte);
+  const modules = modulesDeLaPage(page);
+  assert.deepEqual(modules.map((m) => m.source), ['npm/pdfjs-dist/legacy/build/pdf.worker.min.mjs', 'npm/pdfjs-dist/legacy/build/pdf.min.mjs']);
+  assert.match(modules[0].texte, /globalThis\.pdfjsWorker=\{"WorkerMessageHandler":\w+\};/);
+  assert.match(modules[1].texte, /globalThis\.pdfjsLib=\{[^}]*"getDocument":\w+/);
+  for (const m of modules) assert.doesNotMatch(m.texte, /\bexport\s*\{/, 'the exports became globals');
+  const attendues = [pont, ...scriptsDeLaPage(page).map((s) => s.texte), ...modules.map((s) => s.texte)].map(empreinte);
   assert.deepEqual(sources.filter((s) => s.startsWith("'sha256-")), attendues);
 });
 

@@ -1,0 +1,159 @@
+'use strict';
+/**
+ * The engine's screens on the core's results of the test projects: the comparisons with a PVsyst report
+ * (its text and its 12-page PDF read by pdf.js) and a HOMER export, the weather taken from the report as one
+ * undoable step, the escaping of file and column names, the electrical note.
+ */
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const vm = require('node:vm');
+const { etatEssai, coeurNatif } = require('../shell/contrat-essai.js');
+
+const DONNEES = path.join(__dirname, '..', '..', 'tests', 'donnees', 'validation');
+const executer = (f) => vm.runInThisContext(fs.readFileSync(path.join(__dirname, '..', f), 'utf8'), { filename: f });
+
+// The CLI ends with a non-zero code on a refusal and prints it as JSON: the page's engine answers it as a value.
+globalThis.TSCore = {
+  appel(nom, args) {
+    const r = coeurNatif.appel(nom, args);
+    if (!r || typeof r.erreur !== 'string') return r;
+    try {
+      return JSON.parse(r.erreur);
+    } catch {
+      return r;
+    }
+  },
+};
+const journal = [];
+globalThis.TSApp = {
+  S: { p: {}, R: {} }, ACT: {}, VUES: {}, APRES: {},
+  recalc() { journal.push(['recalc', JSON.stringify(this.S.p.meteo)]); },
+  render() {},
+  toast(t) { journal.push(['toast', t]); },
+  telecharger(nom, texte, type) { journal.push(['telecharger', nom, texte, type]); },
+};
+globalThis.TSErgo = { enregistrer: () => journal.push(['enregistrer', JSON.stringify(TSApp.S.p.meteo)]) };
+globalThis.TSMeteo8760 = { aDesCoordonnees: (s) => Boolean(s) && Number.isFinite(Number(s.lat)) && Number.isFinite(Number(s.lon)) };
+for (const f of ['shell/format.js', 'ecrans/commun.js', 'rapport/moteur-doc.js', 'ecrans/moteur-ui.js']) executer(f);
+const { TSMoteurUI: U, TSApp: A } = globalThis;
+
+const texteRapport = fs.readFileSync(path.join(DONNEES, 'pvsyst-100kwp-kwh.txt'), 'utf8');
+/** A file as the page's file input gives it. */
+const fichier = (name, contenu) => ({
+  name, type: '', text: async () => String(contenu), arrayBuffer: async () => Uint8Array.from(contenu).buffer,
+});
+/** Runs a file action and waits for its asynchronous reading. */
+async function deposer(act, f) {
+  A.ACT[act]({ files: [f], value: 'x' });
+  await new Promise((r) => setTimeout(r, 50));
+}
+
+test('the 12-page PDF in MWh read by pdf.js compares as the text report in kWh', async () => {
+  globalThis.pdfjsLib = await import('pdfjs-dist/legacy/build/pdf.mjs');
+  const { R } = etatEssai('centrale-sol-100');
+  const items = await U.itemsDuPdf(new Uint8Array(fs.readFileSync(path.join(DONNEES, 'pvsyst-100kwp-mwh-12p.pdf'))));
+  assert.equal(Math.max(...items.map((i) => i.page)), 12);
+  const P1 = {}, P2 = {};
+  U.enregistrerPVsyst(P1, R, items, 'rapport.pdf');
+  U.enregistrerPVsyst(P2, R, texteRapport, 'rapport.txt');
+  const arrondi = (l) => l.map((x) => ({ ...x, pvsyst: Math.round(x.pvsyst * 10) / 10, ecart: Math.round(x.ecart * 1e3) / 1e3 }));
+  assert.equal(P1.validation.pvsyst.lignes.length, 8);
+  assert.deepEqual(arrondi(P1.validation.pvsyst.lignes), arrondi(P2.validation.pvsyst.lignes));
+  assert.equal(P1.validation.pvsyst.lignes.find((l) => l.col === 'E_Grid').pvsyst, 128945);
+});
+
+test('comparisons refused without engine results, with the message of the file input', async () => {
+  Object.assign(A.S, { p: {}, R: {} });
+  journal.length = 0;
+  await deposer('m8PVsyst', fichier('r.txt', texteRapport));
+  await deposer('m8HOMER', fichier('h.csv', 'a,b\n1,2\n'));
+  assert.deepEqual(journal, [['toast', "Import impossible : Lancez d'abord la simulation 8 760 h (projet dimensionné)."],
+    ['toast', "Import impossible : Lancez d'abord la simulation 8 760 h."]]);
+});
+
+test('"Prendre la météo mensuelle du rapport": GHI = GlobHor ÷ days, the report\'s name, hourly series gone, one undo step', async () => {
+  const { P, R } = etatEssai('exemple');
+  P.meteo.horaire = { src: 'essai' };
+  Object.assign(A.S, { p: P, R });
+  await deposer('m8PVsyst', fichier('rapport <b>.txt', texteRapport));
+  assert.match(P.validation.pvsyst.conclusion, /multipliées par 15,873/);
+  journal.length = 0;
+  A.ACT.m8MeteoPVsyst();
+  const globHor = P.validation.pvsyst.mois.GlobHor;
+  assert.deepEqual(P.meteo.ghi, globHor.map((g, m) => Math.round((g / [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m]) * 100) / 100));
+  assert.equal(P.meteo.ghi[0], 4.6);  // 142.6 / 31
+  assert.equal(P.meteo.nom, 'Moyennes mensuelles du rapport PVsyst');
+  assert.equal(P.meteo.horaire, undefined);
+  assert.deepEqual(P.meteo.tmin.slice(0, 2), [21.5, 22]);
+  // Recorded before (old weather) and after (new weather), with one recalculation between: a single step.
+  assert.deepEqual(journal.map(([k]) => k), ['enregistrer', 'recalc', 'toast', 'enregistrer']);
+  assert.match(journal[0][1], /"horaire"/);
+  assert.equal(journal[1][1], journal[3][1]);
+  assert.equal(journal[2][1], 'Météo du rapport PVsyst appliquée : relancez la comparaison avec le même rapport.');
+  assert.doesNotMatch(U.cartePVsyst(P), /<b>\.txt/);
+});
+
+test('HOMER: 7,999 lines refused; 8,760 lines give rows and the recognised columns, names escaped', async () => {
+  const { P, R } = etatEssai('exemple');
+  Object.assign(A.S, { p: P, R });
+  const csv = fs.readFileSync(path.join(DONNEES, 'homer-8760.csv'), 'utf8').replace('Grid Sales (kW)', 'Grid Sales <img src=x onerror=alert(1)>');
+  journal.length = 0;
+  await deposer('m8HOMER', fichier('court.csv', csv.split('\n').slice(0, 8000).join('\n')));
+  assert.deepEqual(journal, [['toast', 'Import impossible : 7\u202f999 lignes lues : exportez la série horaire complète de HOMER (Results → Time Series → Export)']]);
+  await deposer('m8HOMER', fichier('export <i>.csv', csv));
+  const c = P.validation.homer;
+  assert.deepEqual(c.lignes.map((l) => l.nom), ['Production solaire (kWh)', 'Consommation servie (kWh)', 'Achats au réseau (kWh)', 'Injection (kWh)', 'SOC moyen (%)']);
+  assert.match(c.conclusion, /Colonnes HOMER reconnues : Generic flat plate PV Power Output \(kW\), .*Grid Sales <img/);
+  const carte = U.carteHOMER(P);
+  assert.doesNotMatch(carte, /<img|<i>/);
+  assert.match(carte, /Grid Sales &lt;img src=x onerror=alert\(1\)&gt;/);
+});
+
+test('electrical note: the alerts, or "✔ Aucun point bloquant." when there are none', () => {
+  for (const [nom, sans] of [['hemisphere-nord', true], ['exemple', false]]) {
+    const { P, R } = etatEssai(nom);
+    const note = U.noteElectrique({ p: P, R });
+    assert.equal(note.includes('✔ Aucun point bloquant.'), sans, nom);
+    assert.equal((note.match(/class="message orange"/g) || []).length, R.moteur.elec.alertes.length, nom);
+    assert.doesNotMatch(note, /NaN|undefined/);
+  }
+});
+
+test('load profile: imported rounded to 0.001 kW and removed', async () => {
+  const { P, R } = etatEssai('hybride-groupe');
+  Object.assign(A.S, { p: P, R });
+  journal.length = 0;
+  const csv = Array.from({ length: 8760 }, (_, i) => `${i};${(1.23456 + (i % 24) / 10).toFixed(5).replace('.', ',')}`).join('\n');
+  await deposer('m8Profil', fichier('mesures.csv', csv));
+  assert.deepEqual(journal.filter(([k]) => k === 'toast'), [['toast', 'Profil de charge importé.']]);
+  assert.equal(P.hybride.profilImporte.length, 8760);
+  assert.deepEqual(P.hybride.profilImporte.slice(0, 2), [1.235, 1.335]);
+  A.ACT.m8ProfilSuppr();
+  assert.equal(P.hybride.profilImporte, undefined);
+});
+
+test('every test project: the Simulation, Economy, Cabling and Dossier blocks with no broken figure', () => {
+  const { NOMS } = require('../shell/contrat-essai.js');
+  for (const nom of NOMS) {
+    const { P, R } = etatEssai(nom);
+    const S = { p: P, R };
+    const html = U.avant(S) + U.apres(S) + U.economie(S) + U.noteElectrique(S) + U.annexes(S);
+    assert.doesNotMatch(html.replace(/<[^>]*>/g, ' '), /NaN|undefined|Infinity|\[object/, nom);
+    assert.equal(html.includes('<h2>Pompage solaire</h2>'), Boolean(R.moteur && R.moteur.pomp), nom);
+    assert.equal(html.includes('<h2>Comparaison avec PVsyst</h2>'), Boolean(R.moteur && R.moteur.prod), nom);
+  }
+});
+
+test('hourly CSV export: the file and the name the engine gives', () => {
+  const { P, R } = etatEssai('reseau-residentiel');
+  Object.assign(A.S, { p: P, R });
+  journal.length = 0;
+  A.ACT.m8CSVexp();
+  const [[quoi, nom, texte, type]] = journal;
+  assert.equal(quoi, 'telecharger');
+  assert.equal(nom, TSCore.appel('TSMoteur.nomCsv', [P]));
+  assert.equal(texte.trim().split('\n').length, 8761);
+  assert.match(type, /^text\/csv/);
+});
