@@ -361,7 +361,7 @@ void moteurHoraire(const Json& projet, const Json& vue, const Ombre& ombre, cons
   if (!moteurPrevu(projet, r)) return;
   Json complet = vue;
   complet["meteo"] = champ(projet, "meteo");
-  Json options = {{"monteCarlo", false}, {"date", o.date}};
+  Json options = {{"monteCarlo", false}, {"date", o.date}, {"series", o.series}};
   if (ombre.table) {
     // Known by its study's key: the table itself is copied into the options only when the engine has
     // to run (a cached result is found by the key alone).

@@ -41,9 +41,13 @@ Json moisJson(const std::array<BilanMois, 12>& mois) {
   return j;
 }
 
+// Member by member: a braced list of members would copy each 8,760-value array once more.
 Json horaireJson(const Horaire& h) {
-  return {{"ghi", tableau(h.ghi)}, {"poa", tableau(h.poa)}, {"geff", tableau(h.geff)},
-          {"tc", tableau(h.tc)},   {"pdc", tableau(h.pdc)}, {"pac", tableau(h.pac)}};
+  Json j = Json::object();
+  for (const auto& [cle, serie] : {std::pair{"ghi", &h.ghi}, {"poa", &h.poa}, {"geff", &h.geff}, {"tc", &h.tc},
+                                   {"pdc", &h.pdc}, {"pac", &h.pac}})
+    j[cle] = tableau(*serie);
+  return j;
 }
 
 Json anneesJson(const std::vector<double>& annees) {
