@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "appel/modules.h"
+#include "commun/objet.h"
 #include "coquille/recalcul.h"
 
 namespace tessaro {
@@ -20,7 +21,7 @@ Json recalculer(const Arguments& args) {
   coquille::Recalcul r = coquille::recalculer(args.valeur(0), options);
   Json toasts = Json::array();
   for (std::string& t : r.toasts) toasts.push_back(std::move(t));
-  Json resultat = Json::object();
+  Json resultat = objet(3);
   resultat["P"] = std::move(r.sections);
   resultat["R"] = std::move(r.R);
   resultat["toasts"] = std::move(toasts);

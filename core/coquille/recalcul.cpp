@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "commun/objet.h"
 #include "data/donnees.h"
 #include "dim/besoins.h"
 #include "dim/chaines.h"
@@ -425,6 +426,7 @@ Json vueDuProjet(const Json& projet, const Json& sections) {
 
 Recalcul recalculer(const Json& projet, const OptionsRecalcul& options) {
   Recalcul r;
+  r.R = objet(64);  // R holds the engine's megabyte of results: no growth may copy it
   r.R["notes"] = Json::array();
   Etat e{bibliotheques(options), {}, {}, false, 0};
   besoinsEtSoleil(projet, e, r);

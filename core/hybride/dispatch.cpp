@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "commun/maths.h"
+#include "commun/objet.h"
 #include "meteo/tableaux.h"
 
 namespace tessaro::hybride {
@@ -199,7 +200,7 @@ Json ecrireTotaux(const Totaux& t) {
 
 // Member by member: a braced list of members would copy each 8,760-value array once more.
 Json ecrireFlux(const Annee& a) {
-  Json j = Json::object();
+  Json j = objet(9);
   for (const auto& [cle, serie] : {std::pair{"pvDirect", &a.pvDirect}, {"bCh", &a.bCh}, {"bDis", &a.bDis},
                                    {"achat", &a.achat}, {"vente", &a.vente}, {"ge", &a.ge}, {"perdu", &a.perdu},
                                    {"ens", &a.ens}, {"deleste", &a.deleste}})

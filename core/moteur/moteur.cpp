@@ -7,6 +7,7 @@
 
 #include "appel/appel.h"
 #include "commun/js.h"
+#include "commun/objet.h"
 #include "data/donnees.h"
 #include "finance/finance.h"
 #include "hybride/charge.h"
@@ -178,10 +179,15 @@ void economie(const Json& projet, const Json& resultats, const Json& options, Js
 }
 
 Json resultatVide(const std::string& k, const Json& options) {
-  return {{"version", VERSION}, {"cle", k}, {"date", texte(champ(options, "date"))}, {"erreurs", Json::array()},
-          {"prod", nullptr},    {"cascade", nullptr}, {"qualiteMeteo", nullptr}, {"couplage", nullptr},
-          {"pvLocal", nullptr}, {"pomp", nullptr}, {"hyb", nullptr}, {"fin", nullptr}, {"optim", nullptr},
-          {"elec", nullptr},    {"duree", 0}};
+  Json r = objet(24);
+  r["version"] = VERSION;
+  r["cle"] = k;
+  r["date"] = texte(champ(options, "date"));
+  r["erreurs"] = Json::array();
+  for (const char* m : {"prod", "cascade", "qualiteMeteo", "couplage", "pvLocal", "pomp", "hyb", "fin", "optim", "elec"})
+    r[m] = nullptr;
+  r["duree"] = 0;
+  return r;
 }
 
 // Production, weather check and local PV; false when the production failed.
@@ -321,7 +327,7 @@ Json calculer(const Json& projet, const Json& resultats, const Json& options) {
 
 Json sansSeries(const Json& moteur) {
   if (!moteur.is_object()) return moteur;
-  Json j = Json::object();
+  Json j = objet(moteur.size());
   for (const auto& [membre, valeur] : moteur.items())
     if (!estSerieHoraire(valeur)) j[membre] = sansSeries(valeur);
   return j;
