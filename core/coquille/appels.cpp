@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "appel/modules.h"
+#include "commun/objet.h"
 #include "coquille/recalcul.h"
 
 namespace tessaro {
@@ -16,10 +17,11 @@ Json recalculer(const Arguments& args) {
   if (mois.is_number()) options.mois = std::clamp(static_cast<int>(mois.get<double>()), -1, 11);
   if (champ(args.valeur(1), "perso").is_array()) options.perso = champ(args.valeur(1), "perso");
   options.date = std::string(texte(champ(args.valeur(1), "date")));
+  options.series = booleen(champ(args.valeur(1), "series"), true);
   coquille::Recalcul r = coquille::recalculer(args.valeur(0), options);
   Json toasts = Json::array();
   for (std::string& t : r.toasts) toasts.push_back(std::move(t));
-  Json resultat = Json::object();
+  Json resultat = objet(3);
   resultat["P"] = std::move(r.sections);
   resultat["R"] = std::move(r.R);
   resultat["toasts"] = std::move(toasts);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "commun/objet.h"
 #include "data/donnees.h"
 #include "dim/besoins.h"
 #include "dim/chaines.h"
@@ -371,7 +372,7 @@ void moteurHoraire(const Json& projet, const Json& vue, const Ombre& ombre, cons
   if (!moteurPrevu(projet, r)) return;
   Json complet = vue;
   complet["meteo"] = champ(projet, "meteo");
-  Json options = {{"monteCarlo", false}, {"date", o.date}};
+  Json options = {{"monteCarlo", false}, {"date", o.date}, {"series", o.series}};
   if (ombre.table) {
     // Known by its study's key: the table itself is copied into the options only when the engine has
     // to run (a cached result is found by the key alone).
@@ -435,6 +436,7 @@ Json vueDuProjet(const Json& projet, const Json& sections) {
 
 Recalcul recalculer(const Json& projet, const OptionsRecalcul& options) {
   Recalcul r;
+  r.R = objet(64);  // R holds the engine's megabyte of results: no growth may copy it
   r.R["notes"] = Json::array();
   Etat e{bibliotheques(options), {}, {}, false, 0};
   besoinsEtSoleil(projet, e, r);

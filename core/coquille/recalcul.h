@@ -38,6 +38,8 @@ struct OptionsRecalcul {
   Json perso = Json::array();  // the user's stored catalogue (Mon catalogue), applied to the libraries
   int mois = -1;               // month of the typical days (0 = January), -1: the month of lowest sun
   std::string date;            // the caller's calculation date (ISO 8601), written as `R.moteur.date`
+  bool series = true;          // false: `R.moteur` without its hourly series (the page's screens read none;
+                               // `TSMoteur.serie` hands one out from the engine's cache)
 };
 
 struct Recalcul {

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "appel/appel.h"
+#include "moteur/moteur.h"
 
 namespace tessaro::coquille {
 namespace {
@@ -90,6 +91,27 @@ bool contientNote(const Json& notes, const std::string& debut) {
   for (const Json& n : notes)
     if (texte(n).rfind(debut, 0) == 0) return true;
   return false;
+}
+
+// The page asks for the results without the engine's hourly series: the same results otherwise, from a
+// fresh engine and from its cache.
+TEST(Recalcul, SansLesSeriesHorairesDuMoteur) {
+  const Json p = exemple();
+  ASSERT_TRUE(p.is_object());
+  OptionsRecalcul avec, sans;
+  sans.series = false;
+  const Json complet = recalculer(p, avec).R;
+  ASSERT_TRUE(complet["moteur"]["hyb"]["soc"].is_array());
+  for (int fois = 0; fois < 2; ++fois) {
+    moteur::vider();
+    if (fois == 1) recalculer(p, avec);  // the second time, the full result is in the cache
+    Json leger = recalculer(p, sans).R;
+    EXPECT_EQ(leger["moteur"], moteur::sansSeries(complet["moteur"]));
+    leger.erase("moteur");
+    Json attendu = complet;
+    attendu.erase("moteur");
+    EXPECT_EQ(leger, attendu);
+  }
 }
 
 // The panel count each consumer of the results reads: the layout, the strings, the bill of materials,

@@ -32,6 +32,25 @@ void RecalculExemple(benchmark::State& state) {
 }
 BENCHMARK(RecalculExemple)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// The page's own call after an edit, the engine cached: the project as JSON text in, {P, R, toasts} as
+// text out, without the engine's hourly series (0, as the page asks) and with them (1).
+void RecalculDeLaPage(benchmark::State& state) {
+  const Json projet = exemple();
+  if (!projet.is_object()) {
+    state.SkipWithError("exemple.tsolar introuvable");
+    return;
+  }
+  const std::string args = Json::array({projet, {{"series", state.range(0) == 1}}}).dump();
+  std::string sortie;
+  appel("TSApp.recalculer", args, sortie);
+  for (auto _ : state) {
+    appel("TSApp.recalculer", args, sortie);
+    benchmark::DoNotOptimize(sortie.data());
+  }
+  state.counters["octets"] = static_cast<double>(sortie.size());
+}
+BENCHMARK(RecalculDeLaPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // 100 kWp of 400 W panels on a hybrid inverter whose sheet lacks its tracker current: the strings fall
 // back to one string per tracker and every round of the loop adds one unit, up to the 30 rounds.
 void BoucleDeCorrectionPireCas(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "commun/js.h"
 #include "dim/besoins.h"
@@ -231,10 +232,43 @@ std::optional<Capacite> capacite(const Json& onduleur, const Json& panneau, cons
                   booleen(champ(champ(projet, "cablage"), "connY"), false));
 }
 
-double ecretage(const Json& projet, double kwc, double kwac) {
-  if (champ(projet, "meteo").is_object() && kwac > 0) return production::ecretage(projet, kwc, kwac);
+namespace {
+
+// Without weather: 3.5 % per 0.1 of DC/AC ratio above 1.15.
+double ecretageSansMeteo(double kwc, double kwac) {
   const double r = kwac > 0 ? kwc / kwac : 0;
   return r <= 1.15 ? 0 : (r - 1.15) * 3.5;
+}
+
+// The clipping of the candidates of one choice: the project's hourly profile looked up once, each AC
+// power computed once (many models share a rating).
+class EcretageDesCandidats {
+ public:
+  EcretageDesCandidats(const Json& projet, double kwc)
+      : profil_(champ(projet, "meteo").is_object() ? &production::profil(projet) : nullptr),
+        kwc_(kwc),
+        eDC_(profil_ ? production::energieDC(*profil_, kwc) : 0) {}
+
+  double operator()(double kwac) {
+    if (profil_ == nullptr || kwac <= 0) return ecretageSansMeteo(kwc_, kwac);
+    for (const auto& [p, e] : vus_)
+      if (p == kwac) return e;
+    const double e = production::ecretage(*profil_, kwc_, eDC_, kwac);
+    vus_.emplace_back(kwac, e);
+    return e;
+  }
+
+ private:
+  const production::ProfilRapide* profil_;
+  double kwc_, eDC_;
+  std::vector<std::pair<double, double>> vus_;
+};
+
+}  // namespace
+
+double ecretage(const Json& projet, double kwc, double kwac) {
+  if (champ(projet, "meteo").is_object() && kwac > 0) return production::ecretage(projet, kwc, kwac);
+  return ecretageSansMeteo(kwc, kwac);
 }
 
 namespace {
@@ -270,6 +304,7 @@ ResultatChoix choisir(const OptionsChoix& opt) {
   const Temperatures t = temperatures(projet);
   const bool y = booleen(champ(champ(projet, "cablage"), "connY"), false);
   std::vector<Solution> toutes;
+  EcretageDesCandidats ecretageDe(projet, opt.kwc);
   const int modules = m.p > 0 ? static_cast<int>(std::ceil(opt.kwc * 1000 / m.p - 1e-9)) : 0;
   for (const Json& o : *opt.liste) {
     const FicheOnduleur fo = ficheOnduleur(o);
@@ -304,7 +339,7 @@ ResultatChoix choisir(const OptionsChoix& opt) {
       s.mod = fo.nom;
       s.kwac = n * kwUnite;
       s.ratio = opt.kwc / s.kwac;
-      s.ecr = ecretage(projet, opt.kwc, s.kwac);
+      s.ecr = ecretageDe(s.kwac);
       s.ecart = std::abs(s.kwac - r.cible) / r.cible;
       s.okRatio = s.ratio >= opt.rMin - 1e-6 && s.ratio <= opt.rMax + 1e-6;
       s.okEcr = s.ecr <= opt.ecrMax;

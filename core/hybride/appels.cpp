@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "appel/modules.h"
+#include "commun/objet.h"
 #include "hybride/simulation.h"
 #include "meteo/tableaux.h"
 
@@ -66,7 +67,11 @@ Json anneeEntree(const Arguments& args) {
   Annee a;
   annee(pv.data(), charge.data(), grille.data(), lireBatterie(args.valeur(3), Batterie{}),
         lireGroupe(args.valeur(4), Groupe{}), optionsAnnee(args.valeur(5), args.valeur(1)), a);
-  return {{"flux", ecrireFlux(a)}, {"soc", meteo::tableauJson(a.soc)}, {"t", ecrireTotaux(a.t)}};
+  Json j = objet(3);
+  j["flux"] = ecrireFlux(a);
+  j["soc"] = meteo::tableauJson(a.soc);
+  j["t"] = ecrireTotaux(a.t);
+  return j;
 }
 
 Json simulerEntree(const Arguments& args) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "commun/maths.h"
+#include "commun/objet.h"
 #include "meteo/tableaux.h"
 
 namespace tessaro::hybride {
@@ -196,12 +198,14 @@ Json ecrireTotaux(const Totaux& t) {
           {"co2", t.co2}};
 }
 
+// Member by member: a braced list of members would copy each 8,760-value array once more.
 Json ecrireFlux(const Annee& a) {
-  return {{"pvDirect", meteo::tableauJson(a.pvDirect)}, {"bCh", meteo::tableauJson(a.bCh)},
-          {"bDis", meteo::tableauJson(a.bDis)},         {"achat", meteo::tableauJson(a.achat)},
-          {"vente", meteo::tableauJson(a.vente)},       {"ge", meteo::tableauJson(a.ge)},
-          {"perdu", meteo::tableauJson(a.perdu)},       {"ens", meteo::tableauJson(a.ens)},
-          {"deleste", meteo::tableauJson(a.deleste)}};
+  Json j = objet(9);
+  for (const auto& [cle, serie] : {std::pair{"pvDirect", &a.pvDirect}, {"bCh", &a.bCh}, {"bDis", &a.bDis},
+                                   {"achat", &a.achat}, {"vente", &a.vente}, {"ge", &a.ge}, {"perdu", &a.perdu},
+                                   {"ens", &a.ens}, {"deleste", &a.deleste}})
+    j[cle] = meteo::tableauJson(*serie);
+  return j;
 }
 
 void rainflow(const double* soc, std::size_t n, std::vector<Cycle>& cycles, std::vector<double>& pile) {

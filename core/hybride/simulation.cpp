@@ -5,6 +5,7 @@
 
 #include "appel/table.h"
 #include "commun/js.h"
+#include "commun/objet.h"
 #include "meteo/calendrier.h"
 #include "meteo/tableaux.h"
 
@@ -242,7 +243,7 @@ Json simuler(const Json& projet, const Json& resultats, const std::vector<double
   rainflow(a.soc.data(), a.soc.size(), cycles, pile);
   const Vie vie = vieillissement(cycles, bat);
 
-  Json j = Json::object();
+  Json j = objet(24);
   Json jc = ecrireProfil(charge, false);
   jc["kw"] = meteo::tableauJson(charge.kw);
   j["charge"] = std::move(jc);

@@ -7,6 +7,7 @@
 
 #include "appel/appel.h"
 #include "commun/js.h"
+#include "commun/objet.h"
 #include "data/donnees.h"
 #include "finance/finance.h"
 #include "hybride/charge.h"
@@ -47,12 +48,17 @@ const Json* enCache(const std::string& k) {
   return nullptr;
 }
 
-void garder(const std::string& k, const Json& r) {
+void garder(const std::string& k, Json r) {
   auto& e = cache().entrees;
   e.erase(std::remove_if(e.begin(), e.end(), [&](const auto& x) { return x.first == k; }), e.end());
-  e.emplace_back(k, r);
+  e.emplace_back(k, std::move(r));
   while (e.size() > TAILLE_CACHE) e.pop_front();
 }
+
+bool estSerieHoraire(const Json& v) { return v.is_array() && v.size() == static_cast<std::size_t>(HEURES); }
+
+// The copy handed to the caller: the whole results, or without their hourly series.
+Json copiePour(const Json& r, bool series) { return series ? r : sansSeries(r); }
 
 std::string_view systemeDe(const Json& projet) { return texte(champ(projet, "systeme")); }
 
@@ -173,10 +179,15 @@ void economie(const Json& projet, const Json& resultats, const Json& options, Js
 }
 
 Json resultatVide(const std::string& k, const Json& options) {
-  return {{"version", VERSION}, {"cle", k}, {"date", texte(champ(options, "date"))}, {"erreurs", Json::array()},
-          {"prod", nullptr},    {"cascade", nullptr}, {"qualiteMeteo", nullptr}, {"couplage", nullptr},
-          {"pvLocal", nullptr}, {"pomp", nullptr}, {"hyb", nullptr}, {"fin", nullptr}, {"optim", nullptr},
-          {"elec", nullptr},    {"duree", 0}};
+  Json r = objet(24);
+  r["version"] = VERSION;
+  r["cle"] = k;
+  r["date"] = texte(champ(options, "date"));
+  r["erreurs"] = Json::array();
+  for (const char* m : {"prod", "cascade", "qualiteMeteo", "couplage", "pvLocal", "pomp", "hyb", "fin", "optim", "elec"})
+    r[m] = nullptr;
+  r["duree"] = 0;
+  return r;
 }
 
 // Production, weather check and local PV; false when the production failed.
@@ -265,9 +276,10 @@ std::string cle(const Json& projet, const Json& resultats, const Json& options) 
 Json calculer(const Json& projet, const Json& resultats, const Json& options) {
   if (!projet.is_object() || !aUneMeteo(projet)) return Json();
   const std::string k = cle(projet, resultats, options);
+  const bool series = booleen(champ(options, "series"), true);
   if (!booleen(champ(options, "forcer"), false)) {
     if (const Json* c = enCache(k)) {
-      Json copie = *c;
+      Json copie = copiePour(*c, series);
       copie["date"] = texte(champ(options, "date"), texte(champ(*c, "date")));
       return copie;
     }
@@ -308,8 +320,27 @@ Json calculer(const Json& projet, const Json& resultats, const Json& options) {
   if ((cables.is_array() || cables.is_object()) && !cables.empty()) {
     noter(r, "elec", "électrique", etape("TSElec.calculer", Json::array({projet, resultats})));
   }
-  garder(k, r);
-  return r;
+  Json copie = copiePour(r, series);
+  garder(k, std::move(r));
+  return copie;
+}
+
+Json sansSeries(const Json& moteur) {
+  if (!moteur.is_object()) return moteur;
+  Json j = objet(moteur.size());
+  for (const auto& [membre, valeur] : moteur.items())
+    if (!estSerieHoraire(valeur)) j[membre] = sansSeries(valeur);
+  return j;
+}
+
+Json serie(const std::string& cle, std::string_view chemin) {
+  const Json* v = enCache(cle);
+  while (v != nullptr && !chemin.empty()) {
+    const std::size_t point = chemin.find('.');
+    v = &champ(*v, chemin.substr(0, point));
+    chemin = point == std::string_view::npos ? std::string_view() : chemin.substr(point + 1);
+  }
+  return v != nullptr && estSerieHoraire(*v) ? *v : Json();
 }
 
 Json finance(const Json& projet, const Json& resultats, const Json& moteur) {

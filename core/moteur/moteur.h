@@ -17,9 +17,18 @@ inline constexpr std::string_view VERSION = "3.2.3";
 
 // Options {ombre (near-shading table), cleOmbre (the key of the study the table comes from, which the
 // cache key then takes in place of the table), forcer (ignore the cache), monteCarlo (false to skip),
-// optimiser, serie (the hourly series to use), date (the caller's ISO time, written into the result)}.
+// optimiser, serie (the hourly series to use), date (the caller's ISO time, written into the result),
+// series (false: the results without their hourly series, see `sansSeries`)}.
 // The results object, or null without a project or weather.
 Json calculer(const Json& projet, const Json& resultats, const Json& options);
+
+// The results without their hourly series (every array of 8,760 values, at any depth): what the screens
+// and the dossier read, a tenth of the text. The full results stay in the cache under `cle`.
+Json sansSeries(const Json& moteur);
+// One hourly series of the cached results of key `cle` (`R.moteur.cle`), by its member path
+// ("prod.horaire.pac", "hyb.flux.bCh"); null when those results left the cache or the path names no
+// hourly series.
+Json serie(const std::string& cle, std::string_view chemin);
 
 // The cache key: FNV-1a (base 36) of the JSON text of every input the engine reads.
 std::string cle(const Json& projet, const Json& resultats, const Json& options);

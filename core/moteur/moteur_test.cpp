@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,46 @@ TEST(Moteur, ResultatHybrideEnCouplageDC) {
   EXPECT_TRUE(dansLeCache(r["cle"].get<std::string>()));
   // The same inputs give the cached result.
   EXPECT_EQ(calculer(projetHybride(), Json::object(), SANS_MC), r);
+}
+
+// Every array of 8,760 values under a result, by member path.
+void seriesHoraires(const Json& v, const std::string& chemin, std::vector<std::string>& chemins) {
+  if (v.is_array() && v.size() == 8760) chemins.push_back(chemin);
+  if (!v.is_object()) return;
+  for (const auto& [membre, valeur] : v.items()) seriesHoraires(valeur, chemin.empty() ? membre : chemin + "." + membre, chemins);
+}
+
+Json::json_pointer pointeur(std::string chemin) {
+  std::replace(chemin.begin(), chemin.end(), '.', '/');
+  return Json::json_pointer("/" + chemin);
+}
+
+// Without its hourly series, a result is the full one less those arrays (from the cache or fresh), and
+// each series comes back from the cache by its path, as long as the result stays there.
+TEST(Moteur, ResultatSansSeriesEtSeriesALaDemande) {
+  vider();
+  const Json complet = calculer(projetHybride(), Json::object(), SANS_MC);
+  std::vector<std::string> chemins;
+  seriesHoraires(complet, "", chemins);
+  ASSERT_GE(chemins.size(), 18u);  // production, local PV, load, grid, nine flows, state of charge
+  const Json sansMc{{"monteCarlo", false}, {"series", false}};
+  const Json forcer{{"monteCarlo", false}, {"series", false}, {"forcer", true}};
+  for (const Json& leger : {calculer(projetHybride(), Json::object(), sansMc), calculer(projetHybride(), Json::object(), forcer)}) {
+    std::vector<std::string> restantes;
+    seriesHoraires(leger, "", restantes);
+    EXPECT_EQ(restantes, std::vector<std::string>());
+    Json attendu = complet;
+    for (const std::string& c : chemins) attendu[pointeur(c).parent_pointer()].erase(pointeur(c).back());
+    EXPECT_EQ(leger, attendu);
+  }
+  const std::string k = complet["cle"].get<std::string>();
+  for (const std::string& c : chemins) EXPECT_EQ(serie(k, c), complet.at(pointeur(c))) << c;
+  const struct {
+    std::string cle, chemin;
+  } absents[] = {{k, "prod.eGrid"}, {k, "prod.horaire"}, {k, "hyb.flux.inconnu"}, {k, ""}, {"inconnue", "hyb.soc"}};
+  for (const auto& a : absents) EXPECT_TRUE(serie(a.cle, a.chemin).is_null()) << a.chemin;
+  vider();
+  EXPECT_TRUE(serie(k, "hyb.soc").is_null());
 }
 
 TEST(Moteur, ModeDeCouplage) {

@@ -93,6 +93,16 @@ std::string cleProfil(const Json& projet, double gp) {
   return js::stringify(cle);
 }
 
+void ordonnerParPuissance(ProfilRapide& p) {
+  p.parPuissance.clear();
+  p.fini = true;
+  for (int h = 0; h < HEURES_AN; ++h) {
+    p.fini = p.fini && std::isfinite(p.dc[h]);
+    if (p.dc[h] > 0) p.parPuissance.push_back(h);
+  }
+  std::stable_sort(p.parPuissance.begin(), p.parPuissance.end(), [&](int a, int b) { return p.dc[a] > p.dc[b]; });
+}
+
 void calculerProfil(const Json& projet, double gp, ProfilRapide& p) {
   SerieRapide s;
   serieRapide(projet, s);
@@ -117,6 +127,7 @@ void calculerProfil(const Json& projet, double gp, ProfilRapide& p) {
     p.taMin = std::min(p.taMin, s.ta[i]);
     p.tcMax = std::max(p.tcMax, tc);
   }
+  ordonnerParPuissance(p);
 }
 
 double gpDuPanneau(const Json& panneau) { return nombre(champ(panneau, "gp"), -0.35); }
@@ -192,50 +203,84 @@ const ProfilRapide& profil(const Json& projet, double gp) {
   return memoire.back().second;
 }
 
-Json simulerRapide(const Json& projet, double kwc, double kwac, const Json& panneau, const Json& onduleur) {
-  const ProfilRapide& p = profil(projet, gpDuPanneau(panneau.is_object() ? panneau : panneauDuProjet(projet)));
-  // The European efficiency taken as the rated one × 0.985.
-  const double rend = nombre(champ(onduleur, "rend"), 0);
-  const double eta = rend > 0 ? rend / 100 * 0.985 : 0.97;
+BilanRapide bilan(const ProfilRapide& p, double kwc, double kwac, double eta) {
   const double limite = kwac > 0 ? kwac : std::numeric_limits<double>::infinity();
-  double eDC = 0, eAC = 0, ecrete = 0, pMax = 0;
-  std::array<double, 12> mois{};
+  BilanRapide b;
   for (int m = 0; m < 12; ++m) {
     for (int h = meteo::premiereHeureDuMois(m); h < meteo::premiereHeureDuMois(m + 1); ++h) {
       const double dc = p.dc[h] * kwc;
       const double ac = std::min(dc * eta, limite);
-      eDC += dc;
-      eAC += ac;
-      ecrete += dc * eta - ac;
-      mois[m] += ac;
-      pMax = std::max(pMax, ac);
+      b.eDC += dc;
+      b.eAC += ac;
+      b.ecrete += dc * eta - ac;
+      b.mois[m] += ac;
+      b.pMax = std::max(b.pMax, ac);
     }
   }
+  return b;
+}
+
+double ecretagePct(const BilanRapide& b, double eta) { return b.eDC > 0 ? b.ecrete / (b.eDC * eta) * 100 : 0; }
+
+const ProfilRapide& profil(const Json& projet) { return profil(projet, gpDuPanneau(panneauDuProjet(projet))); }
+
+Json simulerRapide(const Json& projet, double kwc, double kwac, const Json& panneau, const Json& onduleur) {
+  const ProfilRapide& p = profil(projet, gpDuPanneau(panneau.is_object() ? panneau : panneauDuProjet(projet)));
+  // The European efficiency taken as the rated one × 0.985.
+  const double rend = nombre(champ(onduleur, "rend"), 0);
+  const double eta = rend > 0 ? rend / 100 * 0.985 : ETA_SANS_FICHE;
+  const BilanRapide b = bilan(p, kwc, kwac, eta);
   Json j = Json::object();
   j["src"] = p.src;
   j["poa"] = p.poa;
   j["ghi"] = p.ghi;
-  j["eDC"] = eDC;
-  j["eAC"] = eAC;
-  j["ecretage"] = ecrete;
-  j["ecrPct"] = eDC > 0 ? ecrete / (eDC * eta) * 100 : 0;
-  j["specifique"] = kwc > 0 ? eAC / kwc : 0;
-  j["pr"] = kwc > 0 && p.poa > 0 ? eAC / (kwc * p.poa) : 0;
-  j["pMax"] = pMax;
-  j["mois"] = mois;
+  j["eDC"] = b.eDC;
+  j["eAC"] = b.eAC;
+  j["ecretage"] = b.ecrete;
+  j["ecrPct"] = ecretagePct(b, eta);
+  j["specifique"] = kwc > 0 ? b.eAC / kwc : 0;
+  j["pr"] = kwc > 0 && p.poa > 0 ? b.eAC / (kwc * p.poa) : 0;
+  j["pMax"] = b.pMax;
+  j["mois"] = b.mois;
   j["taMin"] = p.taMin;
   j["tcMax"] = p.tcMax;
   j["O"] = ecrireOrientation(p.o);
   return j;
 }
 
-double ecretage(const Json& projet, double kwc, double kwac) {
-  return nombre(champ(simulerRapide(projet, kwc, kwac, Json(), Json()), "ecrPct"), 0);
+double energieDC(const ProfilRapide& p, double kwc) {
+  double e = 0;
+  for (int h = 0; h < HEURES_AN; ++h) e += p.dc[h] * kwc;
+  return e;
 }
+
+double ecretage(const ProfilRapide& p, double kwc, double kwac) { return ecretage(p, kwc, energieDC(p, kwc), kwac); }
+
+double ecretage(const ProfilRapide& p, double kwc, double eDC, double kwac) {
+  constexpr double eta = ETA_SANS_FICHE;
+  if (!p.fini || !(kwac > 0) || !(kwc > 0) || !std::isfinite(kwc)) return ecretagePct(bilan(p, kwc, kwac, eta), eta);
+  // An unclipped hour adds dc·eta − dc·eta = +0, which leaves the sum as it is: summing the clipped hours
+  // alone, in hour order, gives the full loop's bits. Rounding is monotonic, so they lead parPuissance.
+  std::vector<int> ecretees;
+  for (int h : p.parPuissance) {
+    if (!(p.dc[h] * kwc * eta > kwac)) break;
+    ecretees.push_back(h);
+  }
+  std::sort(ecretees.begin(), ecretees.end());
+  BilanRapide b;
+  b.eDC = eDC;
+  for (int h : ecretees) {
+    const double dc = p.dc[h] * kwc;
+    b.ecrete += dc * eta - std::min(dc * eta, kwac);
+  }
+  return ecretagePct(b, eta);
+}
+
+double ecretage(const Json& projet, double kwc, double kwac) { return ecretage(profil(projet), kwc, kwac); }
 
 Json temperatures(const Json& projet) {
   if (!champ(projet, "meteo").is_object()) return Json();
-  const ProfilRapide& p = profil(projet, gpDuPanneau(panneauDuProjet(projet)));
+  const ProfilRapide& p = profil(projet);
   const double marge = p.reel ? 0 : 3;
   return {{"taMin", p.taMin - marge},
           {"tcMax", p.tcMax},

@@ -4,6 +4,7 @@
 // weather and panel; from it the annual clipping of a candidate inverter and the design temperatures of
 // the strings.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,29 @@ struct ProfilRapide {
   bool reel = false;
   std::string src;
   OrientationChamp o;
+  // The lit hours by decreasing dc (ties by hour): an inverter limit clips a leading run of them. Not
+  // used when an hour is not finite (fini false).
+  std::vector<int> parPuissance;
+  bool fini = true;
 };
-// Memoised (about 40 entries, the oldest dropped).
+// Memoised (about 40 entries, the oldest dropped); without gp, the project's panel's.
 const ProfilRapide& profil(const Json& projet, double gp);
+const ProfilRapide& profil(const Json& projet);
+
+// A year of kwc [kWp] through an inverter of efficiency eta limited to kwac [kW] (none when ≤ 0) [kWh, kW].
+struct BilanRapide {
+  double eDC = 0, eAC = 0, ecrete = 0, pMax = 0;
+  std::array<double, 12> mois{};
+};
+inline constexpr double ETA_SANS_FICHE = 0.97;  // the efficiency of an inverter without a sheet
+BilanRapide bilan(const ProfilRapide& p, double kwc, double kwac, double eta);
+
+// Annual clipping [%] of kwc on kwac for an inverter without a sheet: clipped ÷ converted DC energy.
+// The same bits as the yearly balance; only the clipped hours are visited, so the DC energy (the one part
+// independent of kwac) is passed in when several inverters are tried on one array.
+double energieDC(const ProfilRapide& p, double kwc);
+double ecretage(const ProfilRapide& p, double kwc, double kwac);
+double ecretage(const ProfilRapide& p, double kwc, double eDC, double kwac);
 
 // TSHoraire.simuler, .ecretage, .temperatures as JSON.
 Json simulerRapide(const Json& projet, double kwc, double kwac, const Json& panneau, const Json& onduleur);

@@ -79,5 +79,28 @@ TEST(Horaire, EcretageEtTemperatures) {
   EXPECT_EQ(&profil(p, -0.35), &profil(p, -0.35));  // memoised
 }
 
+// The clipping of the inverter choice visits only the clipped hours: it must keep the bits of the full
+// yearly balance for every AC limit, from nearly every lit hour clipped to none, ties included.
+TEST(Horaire, EcretageDesSeulesHeuresEcreteesAuBitPres) {
+  Json reel = projet(12);
+  Json ghi = Json::array();
+  for (int h = 0; h < 8760; ++h) ghi.push_back(std::max(0.0, 1000 * std::sin((h % 24 - 6) * 3.14159265 / 12)) * (1 + h % 7) / 7);
+  reel["meteo"]["horaire"] = {{"ghi", ghi}, {"src", "essai"}};
+  for (const Json& p : {projet(-34), projet(5), projet(48), reel}) {
+    const ProfilRapide& pr = profil(p);
+    const float crete = *std::max_element(pr.dc.begin(), pr.dc.end());
+    for (double kwc : {1.0, 9.87, 100.0}) {
+      const double egal = pr.dc[pr.parPuissance.at(40)] * kwc * ETA_SANS_FICHE;  // a limit equal to an hour
+      for (double kwac : {0.01 * kwc, 0.3 * kwc, 0.62 * kwc, 0.8 * kwc, egal, crete * kwc * 0.97, 2 * kwc}) {
+        const BilanRapide b = bilan(pr, kwc, kwac, ETA_SANS_FICHE);
+        const double attendu = b.eDC > 0 ? b.ecrete / (b.eDC * ETA_SANS_FICHE) * 100 : 0;
+        EXPECT_EQ(ecretage(pr, kwc, kwac), attendu) << p["site"] << " " << kwc << " kWc, " << kwac << " kW";
+        EXPECT_EQ(ecretage(p, kwc, kwac), attendu);
+      }
+    }
+    EXPECT_GT(ecretage(pr, 10, 0.1), 50);  // the table reaches the heavily clipped end
+  }
+}
+
 }  // namespace
 }  // namespace tessaro::production

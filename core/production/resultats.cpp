@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "commun/js.h"
+#include "commun/objet.h"
 
 namespace tessaro::production {
 
@@ -41,9 +42,13 @@ Json moisJson(const std::array<BilanMois, 12>& mois) {
   return j;
 }
 
+// Member by member: a braced list of members would copy each 8,760-value array once more.
 Json horaireJson(const Horaire& h) {
-  return {{"ghi", tableau(h.ghi)}, {"poa", tableau(h.poa)}, {"geff", tableau(h.geff)},
-          {"tc", tableau(h.tc)},   {"pdc", tableau(h.pdc)}, {"pac", tableau(h.pac)}};
+  Json j = objet(6);
+  for (const auto& [cle, serie] : {std::pair{"ghi", &h.ghi}, {"poa", &h.poa}, {"geff", &h.geff}, {"tc", &h.tc},
+                                   {"pdc", &h.pdc}, {"pac", &h.pac}})
+    j[cle] = tableau(*serie);
+  return j;
 }
 
 Json anneesJson(const std::vector<double>& annees) {
@@ -56,7 +61,7 @@ Json anneesJson(const std::vector<double>& annees) {
 
 Json ecrireProduction(const Production& p, const Contexte& c) {
   const SerieMeteo& s = *c.serie;
-  Json j = Json::object();
+  Json j = objet(40);
   j["srcReconstituee"] = !s.reel;
   j["dc"] = c.dc;
   j["diffusMensuel"] = p.diffusMensuel;

@@ -194,7 +194,7 @@ globalThis.TSEcranSimulation = (() => {
     TSApp.render();
     setTimeout(() => {
       const debut = performance.now();
-      const m = E.appelSur('TSMoteur.calculer', [S.p, S.R, { monteCarlo: true }]);
+      const m = E.appelSur('TSMoteur.calculer', [S.p, S.R, { monteCarlo: true, series: false }]);
       const resume = m && m.hyb && m.hyb.monteCarlo;
       S.monteCarlo = resume
         ? { resume, ms: Math.round(performance.now() - debut) }

@@ -155,7 +155,8 @@ globalThis.TSApp = (() => {
   function recalc(avecEtude) {
     S.img3d = S.imgCab = S.img = null;
     S.monteCarlo = null;
-    const options = { avecEtude: Boolean(avecEtude), mois: S.simMois ?? -1, date: new Date().toISOString() };
+    // The engine's hourly series stay in the core (no screen reads them): a tenth of the text to carry.
+    const options = { avecEtude: Boolean(avecEtude), mois: S.simMois ?? -1, date: new Date().toISOString(), series: false };
     const r = TSCore.appel('TSApp.recalculer', [S.p, options]);
     if (!r || r.erreur) {
       S.R = { notes: [`Calcul impossible : ${r ? r.erreur : 'réponse vide du moteur'}`] };
