@@ -12,6 +12,7 @@ Json version(const Arguments&) { return Json(moteur::VERSION); }
 Json calculer(const Arguments& args) { return moteur::calculer(args.valeur(0), args.valeur(1), args.valeur(2)); }
 Json cle(const Arguments& args) { return moteur::cle(args.valeur(0), args.valeur(1), args.valeur(2)); }
 Json serie(const Arguments& args) { return moteur::serie(std::string(args.texte(0)), args.texte(1)); }
+Json complet(const Arguments& args) { return moteur::complet(std::string(args.texte(0))); }
 Json finance(const Arguments& args) { return moteur::finance(args.valeur(0), args.valeur(1), args.valeur(2)); }
 Json controles(const Arguments& args) { return moteur::controles(args.valeur(0)); }
 Json csv(const Arguments& args) { return moteur::csv(args.valeur(0), args.valeur(1)); }
@@ -49,6 +50,8 @@ void enregistrerMoteur(Table& table) {
                  "texte (base 36)", cle});
   table.ajouter({"TSMoteur.serie", "une série horaire des résultats gardés sous leur clé (R.moteur.cle)",
                  {arg::texte("cle"), arg::texte("chemin")}, "8 760 valeurs ou null", serie});
+  table.ajouter({"TSMoteur.complet", "les résultats gardés sous leur clé (R.moteur.cle), séries horaires comprises",
+                 {arg::texte("cle")}, "résultats du moteur ou null", complet});
   table.ajouter({"TSMoteur.finance", "économie recalculée avec les prix saisis (copie propre à l'appelant)",
                  {projet, arg::objet("R"), arg::objet("resultats")}, "résultats du moteur", finance});
   table.ajouter({"TSMoteur.controles",

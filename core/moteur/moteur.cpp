@@ -343,6 +343,11 @@ Json serie(const std::string& cle, std::string_view chemin) {
   return v != nullptr && estSerieHoraire(*v) ? *v : Json();
 }
 
+Json complet(const std::string& cle) {
+  const Json* v = enCache(cle);
+  return v != nullptr ? *v : Json();
+}
+
 Json finance(const Json& projet, const Json& resultats, const Json& moteur) {
   Json r = moteur;
   const std::string_view systeme = systemeDe(projet);

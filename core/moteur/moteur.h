@@ -29,6 +29,9 @@ Json sansSeries(const Json& moteur);
 // ("prod.horaire.pac", "hyb.flux.bCh"); null when those results left the cache or the path names no
 // hourly series.
 Json serie(const std::string& cle, std::string_view chemin);
+// The whole cached results of key `cle`, hourly series included (the dossier's heat maps, the hourly
+// export, the comparison with an hourly export); null when they left the cache.
+Json complet(const std::string& cle);
 
 // The cache key: FNV-1a (base 36) of the JSON text of every input the engine reads.
 std::string cle(const Json& projet, const Json& resultats, const Json& options);

@@ -91,8 +91,13 @@ TEST(Moteur, ResultatSansSeriesEtSeriesALaDemande) {
     std::string cle, chemin;
   } absents[] = {{k, "prod.eGrid"}, {k, "prod.horaire"}, {k, "hyb.flux.inconnu"}, {k, ""}, {"inconnue", "hyb.soc"}};
   for (const auto& a : absents) EXPECT_TRUE(serie(a.cle, a.chemin).is_null()) << a.chemin;
+  // The whole result, series included, for the readers of every hour (dossier, hourly export).
+  Json entier = complet;
+  EXPECT_EQ(moteur::complet(k), entier);
+  EXPECT_TRUE(moteur::complet("inconnue").is_null());
   vider();
   EXPECT_TRUE(serie(k, "hyb.soc").is_null());
+  EXPECT_TRUE(moteur::complet(k).is_null());
 }
 
 TEST(Moteur, ModeDeCouplage) {

@@ -256,8 +256,27 @@ globalThis.TSEcrans = (() => {
     return true;
   }
 
+  /** @type {WeakMap<object, object>} R.moteur → the same results with their hourly series */
+  const complets = new WeakMap();
+
+  /**
+   * R with the engine's results whole: the page receives them without their hourly series (a tenth of
+   * the text), which stay in the engine's cache under `R.moteur.cle`; the readers of every hour (the
+   * dossier's heat maps, the hourly export, the comparison with an hourly export) take them from there.
+   * R itself when there is no engine result or the cache no longer holds it.
+   */
+  function avecSeries(R) {
+    const M = R && R.moteur;
+    if (!M || typeof M.cle !== 'string') return R;
+    if (!complets.has(M)) {
+      const entier = appelSur('TSMoteur.complet', [M.cle]);
+      complets.set(M, entier && typeof entier === 'object' ? entier : M);
+    }
+    return { ...R, moteur: complets.get(M) };
+  }
+
   return {
-    TIRET, nombre, fmt, pct, tableau, chiffres, bloc, vide, message, barres, courbes, jauge, echelle,
+    TIRET, nombre, avecSeries, fmt, pct, tableau, chiffres, bloc, vide, message, barres, courbes, jauge, echelle,
     prixLigne, chiffrer, appelSur, remplacerBloc, cadre, pngDeSvg, imprimerDansFenetre,
   };
 })();

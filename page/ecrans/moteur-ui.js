@@ -64,7 +64,7 @@ globalThis.TSMoteurUI = (() => {
   /** Compares a HOMER hourly export with the engine's results and stores it. */
   function enregistrerHOMER(P, R, csv, nom) {
     if (!R.moteur || !R.moteur.prod) throw new Error("Lancez d'abord la simulation 8 760 h.");
-    const M = R.moteur;
+    const M = E.avecSeries(R).moteur;
     const hyb = M.hyb && { resultat: M.hyb.resultat, soc: M.hyb.soc };
     const r = resultat(TSCore.appel('TSValidation.homer', [csv, { prod: { eGrid: M.prod.eGrid }, ...(hyb ? { hyb } : {}) }]));
     P.validation = { ...(P.validation || {}), homer: { fichier: nom, date: aujourdhui(), lignes: r.lignes, conclusion: r.conclusion } };
@@ -382,7 +382,7 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
         recalculer('');
       },
       m8CSVexp: () => {
-        const csv = TSCore.appel('TSMoteur.csv', [S.p, S.R]);
+        const csv = TSCore.appel('TSMoteur.csv', [S.p, E.avecSeries(S.R)]);
         if (typeof csv !== 'string') {
           app.toast("Export impossible : lancez d'abord la simulation 8 760 h.");
           return;
@@ -392,7 +392,7 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
       m8Optim: () => {
         app.toast('Recherche de la meilleure combinaison…');
         setTimeout(() => {
-          const M = S.R.moteur || {};
+          const M = E.avecSeries(S.R).moteur || {};
           const r = TSCore.appel('TSFinance.optimiser', [S.p, S.R, M.pvLocal || [], (M.hyb && M.hyb.charge) || {}]);
           if (!r || r.erreur) app.toast(`Optimisation impossible : ${r ? r.erreur : 'réponse vide du moteur'}`);
           else {

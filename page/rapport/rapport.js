@@ -160,7 +160,7 @@ ol.sommaire li{margin:3px 0}
   /** The records the chapters share. */
   function contexte(S) {
     const P = S.p || {};
-    const R = S.R || {};
+    const R = globalThis.TSEcrans ? TSEcrans.avecSeries(S.R || {}) : S.R || {};
     const img = { ...(S.img || {}) };
     // The layout plan needs no 3D: drawn here when the report images did not bring one.
     if (!svgSur(img.plan) && globalThis.TSPlanCalepinage) img.plan = TSPlanCalepinage.svg(P, R);
