@@ -13,22 +13,23 @@ const P = require('./outils/programme');
 const { lancerChromium } = require('./outils/navigateur');
 
 const absent = (!fs.existsSync(P.PROGRAMME) && `construisez d'abord le projet : ${P.PROGRAMME} introuvable`)
-  || (spawnSync('sh', ['-c', 'command -v pdfinfo']).status !== 0 && 'pdfinfo absent : lancez tools/setup.sh');
+  || (spawnSync('sh', ['-c', 'command -v pdfinfo']).status !== 0 && 'pdfinfo absent : lancez tools/setup.sh')
+  || (spawnSync('/usr/bin/python3', ['-c', 'import ezdxf']).status !== 0 && 'python3-ezdxf absent : lancez tools/setup.sh');
 const ATTENDUS = /\/api\/web\?|net::ERR_|Content Security Policy/;
 
 /** Width and height of a PNG from its IHDR chunk. */
 const taillePng = (octets) => [octets.readUInt32BE(16), octets.readUInt32BE(20)];
 
-/** The layer names of a DXF text's LAYER table. */
-function calquesDxf(texte) {
-  const lignes = texte.split(/\r?\n/).map((l) => l.trim());
-  const noms = new Set();
-  for (let i = 0; i + 3 < lignes.length; i++) {
-    if (lignes[i] === '0' && lignes[i + 1] === 'LAYER') {
-      for (let j = i + 2; j + 1 < lignes.length && lignes[j] !== '0'; j += 2) if (lignes[j] === '2') noms.add(lignes[j + 1]);
-    }
-  }
-  return noms;
+/** Layers of a DXF file and the count of entities drawn on each, as Debian's python3-ezdxf reads them. */
+function calquesDxf(fichier) {
+  const lecteur = `
+import ezdxf, json, sys, collections
+d = ezdxf.readfile(sys.argv[1])
+print(json.dumps({'calques': sorted(l.dxf.name for l in d.layers),
+                  'entites': collections.Counter(e.dxf.layer for e in d.modelspace())}))`;
+  const r = spawnSync('/usr/bin/python3', ['-c', lecteur, fichier], { encoding: 'utf8' });
+  assert.equal(r.status, 0, r.stderr);
+  return JSON.parse(r.stdout);
 }
 
 describe('sources, TGBT et planche de terre', { skip: absent }, () => {
@@ -93,7 +94,10 @@ describe('sources, TGBT et planche de terre', { skip: absent }, () => {
     assert.ok(Math.abs(Number(l) - 1190.55) < 2 && Math.abs(Number(hh) - 841.89) < 2, info);
     const dxf = await page.evaluate(() => TSSvgDxf.convertir(TSTerre.svg(TSApp.S.p, TSApp.S.R)));
     fs.writeFileSync('/tmp/sources-terre.dxf', dxf);
-    const calques = calquesDxf(dxf);
-    for (const c of ['TEXTES', 'PE', 'CADRE', 'EQUIP']) assert.ok(calques.has(c), `${c} dans ${[...calques]}`);
+    const lu = calquesDxf('/tmp/sources-terre.dxf');
+    for (const c of ['TEXTES', 'PE', 'CADRE', 'EQUIP']) {
+      assert.ok(lu.calques.includes(c), `${c} dans ${lu.calques}`);
+      assert.ok(lu.entites[c] > 0, `${c} : ${JSON.stringify(lu.entites)}`);
+    }
   });
 });
