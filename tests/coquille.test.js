@@ -36,7 +36,7 @@ describe('coquille de l’application', { skip: absent }, () => {
     const contexte = await navigateur.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 900 } });
     await contexte.route(/^https?:\/\/(?!127\.0\.0\.1)/, (r) => r.abort());
     await contexte.addInitScript(() => {
-      localStorage.setItem('tsolar_reglages', '{"majAuto":false}');
+      localStorage.setItem('tsolar_reglages', '{"majAuto":false,"pays":"CD"}');
       // A fresh storage starts from the example, whatever the host keeps of the sessions of earlier pages.
       for (const cle of ['tsolar_session', 'tsolar_recents', 'ts_brouillon']) {
         if (localStorage.getItem(cle) === null) localStorage.setItem(cle, 'null');

@@ -26,6 +26,7 @@ Table construireTable() {
   enregistrerCablage(table);
   enregistrerJour(table);
   enregistrerTerre(table);
+  enregistrerReglages(table);
   return table;
 }
 }  // namespace

@@ -26,5 +26,6 @@ void enregistrerPompage(Table& table);  // pompage/appels.cpp  TSPompage.*
 void enregistrerCablage(Table& table);  // cablage/appels.cpp  TSDim cables, protections, bill of materials
 void enregistrerJour(Table& table);  // jour/appels.cpp  TSDim typical day, appliance test, quick sizings
 void enregistrerTerre(Table& table);  // terre/appels.cpp  TSTerre.*
+void enregistrerReglages(Table& table);  // reglages/appels.cpp  TSU12.*, TSSitesMeteo.*, TSAssistant.*
 
 }  // namespace tessaro

@@ -62,6 +62,11 @@ const cas = [
   ['TSTerre.calcul', JSON.stringify([{ site: { pays: 'BF', lat: 12.4 }, batiment: { L: 10, l: 8, h: 3 },
     terre: { paratonnerre: true, fondFouille: true, sol: 'laterite', classeLPS: 'II' } },
   { chaines: { voc: 798.4, vocMax: 850, nStr: 2, mppt: { n: 2 } }, cables: { dc: { L: 20 }, ac: { S: 25, L: 12 } } }])],
+  // Settings and assistant: haversine distance, a currency change, the failure classifier, the pre-sizing.
+  ['TSSitesMeteo.dist', '[-4.325, 15.322, 5.35, -4.0]'],
+  ['TSU12.changerDevise', JSON.stringify([{ devise: 'CDF', tauxChange: 2850, snel: 342, prix: { A: 285000 } }, 'EUR', 0.93])],
+  ['TSU12.erreurMeteo', JSON.stringify(['dial tcp: connection refused; HTTP 503; x509'])],
+  ['TSAssistant.preDimensionnement', JSON.stringify([projetHybride()])],
   // The whole recalculation of the example project (sizing, shading study, typical days, engine, economics).
   ['TSApp.recalculer', JSON.stringify([projetExemple(), { avecEtude: true }])],
 ];
