@@ -31,6 +31,7 @@ describe('réglages, langue et aide', { skip: absent }, () => {
     page = await contexte.newPage();
     page.on('console', (m) => m.type() === 'error' && !ATTENDUS.test(`${m.text()} ${m.location().url}`) && erreurs.push(m.text()));
     page.on('pageerror', (e) => erreurs.push(e.message));
+    page.on('console', (m) => m.text().startsWith('onglet ') && console.log(m.text()));
     await page.goto(`http://127.0.0.1:${prog.port}/`);
     await page.evaluate(() => TSApp.pret);
   });
@@ -106,7 +107,9 @@ describe('réglages, langue et aide', { skip: absent }, () => {
       const francais = (t) => Object.hasOwn(dico, t.trim()) && dico[t.trim()] !== t.trim();
       const trouves = [];
       for (const id of [...document.querySelectorAll('.onglets [data-tab]')].map((b) => b.getAttribute('data-tab'))) {
+        const t0 = performance.now();
         TSApp.ouvrirOnglet(id);
+        console.log(`onglet ${id} : ${Math.round(performance.now() - t0)} ms`);
         await new Promise((r) => setTimeout(r, 0));
         const marcheur = document.createTreeWalker(document.getElementById('app'), NodeFilter.SHOW_TEXT);
         for (let n = marcheur.nextNode(); n; n = marcheur.nextNode()) if (francais(n.nodeValue)) trouves.push(`${id}: ${n.nodeValue.trim()}`);
@@ -118,10 +121,30 @@ describe('réglages, langue et aide', { skip: absent }, () => {
     });
     assert.deepEqual(restes, []);
     assert.equal(await page.locator('.boite-fond').count(), 0);
+    assert.deepEqual(await page.evaluate(() => {
+      const el = document.createElement('div');
+      el.innerHTML = '<button title="Valider">Valider</button><input placeholder=" Ville "><span>Besoins du client</span>';
+      TSU12.traduire(el);
+      return [el.firstChild.title, el.firstChild.textContent, el.children[1].placeholder, el.children[2].textContent];
+    }), ['OK', 'OK', ' City ', 'Besoins du client']);
     assert.equal(await page.locator('.onglets [data-tab="besoins"]').innerText(), 'Loads');
     assert.equal(await page.locator('.u12-l.actif').innerText(), 'EN');
     await page.locator('.u12-l[data-l="fr"]').click();
     assert.equal(await page.locator('.onglets [data-tab="besoins"]').innerText(), 'Besoins');
+  });
+
+  test('the company of the settings stands on the dossier cover; its logo is lent only for the generation', async () => {
+    const html = await page.evaluate(() => {
+      const r = TSU12.REG();
+      r.ent = { nom: 'Bureau <Soleil>', adr: 'Av. du Fleuve 12', tel: '+243 81', rccm: 'CD/KIN/1', logo: 'data:image/png;base64,iVBORw0KGgo=' };
+      TSU12.sauverReglages(r);
+      delete (TSApp.S.p.rapport || {}).logo;
+      const texte = TSRapport.generer({ S: TSApp.S }, { garde: true });
+      return { texte, logoGarde: Boolean(TSApp.S.p.rapport && TSApp.S.p.rapport.logo) };
+    });
+    assert.ok(html.texte.includes('<div class="entreprise"><b>Bureau &lt;Soleil&gt;</b><br><small>Av. du Fleuve 12 · +243 81 · RCCM CD/KIN/1</small></div><div class="titre">'));
+    assert.ok(html.texte.includes('data:image/png;base64,iVBORw0KGgo='));
+    assert.equal(html.logoGarde, false);
   });
 
   test('logo menu: opens, lists its parts, closes on Escape and on a press outside', async () => {
@@ -159,6 +182,11 @@ describe('réglages, langue et aide', { skip: absent }, () => {
     });
     await toast('Mes sites météo : enregistrement impossible');
     assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('tsolar_sites'))).length, 1);
+    const exporte = JSON.stringify({ app: 'Tessaro 3D Solar', sites });
+    assert.equal(await page.evaluate((t) => TSSitesMeteo.importerTexte(t), exporte), 0);
+    await toast('0 site(s) ajouté(s).');
+    assert.equal(await page.evaluate(() => TSSitesMeteo.importerTexte('pas un fichier')), null);
+    await toast('Fichier de sites illisible.');
   });
 
   test('videos: the host answers a clear "not available yet" until a video is downloaded', async () => {
