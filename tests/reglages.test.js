@@ -107,8 +107,10 @@ describe('réglages, langue et aide', { skip: absent }, () => {
       const francais = (t) => Object.hasOwn(dico, t.trim()) && dico[t.trim()] !== t.trim();
       const trouves = [];
       for (const id of [...document.querySelectorAll('.onglets [data-tab]')].map((b) => b.getAttribute('data-tab'))) {
+        // The example was recalculated with its study when it was opened: each tab is drawn from those results.
         const t0 = performance.now();
-        TSApp.ouvrirOnglet(id);
+        TSApp.S.tab = id;
+        TSApp.render();
         console.log(`onglet ${id} : ${Math.round(performance.now() - t0)} ms`);
         await new Promise((r) => setTimeout(r, 0));
         const marcheur = document.createTreeWalker(document.getElementById('app'), NodeFilter.SHOW_TEXT);
