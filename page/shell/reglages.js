@@ -137,7 +137,7 @@ globalThis.TSU12 = (() => {
     } catch {
       ouvert = false;
     }
-    if (!ouvert && !NAT()) {
+    if (!ouvert) {
       try {
         ouvert = Boolean(window.open(url, '_blank', 'noopener'));
       } catch {
