@@ -108,7 +108,7 @@ describe('coquille de l’application', { skip: absent }, () => {
     await page.click('.entete [data-act="nouveau"]');
     assert.equal(await texteBoite(page), 'Commencer un nouveau projet ? Pensez à enregistrer le projet en cours.');
     await repondreBoite(page, 'Nouveau projet');
-    assert.equal(await page.locator('.marque').innerText(), 'Tessaro 3D Solar\nv3.4.0 · VELDORA GROUP');
+    assert.equal(await page.locator('.marque').innerText(), 'Tessaro 3D Solar ▾\nv3.4.0 · VELDORA GROUP'); // ▾: the logo menu
     assert.equal(await page.locator('.nom-projet').innerText(), 'Nouveau projet');
     const onglets = await page.locator('.onglets .onglet').allInnerTexts();
     assert.deepEqual(onglets, ['Projet', 'Site et météo', 'Besoins', 'Toiture et champ 3D', 'Matériel', 'Sources et TGBT',
