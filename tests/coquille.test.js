@@ -36,7 +36,7 @@ describe('coquille de l’application', { skip: absent }, () => {
     const contexte = await navigateur.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 900 } });
     await contexte.route(/^https?:\/\/(?!127\.0\.0\.1)/, (r) => r.abort());
     await contexte.addInitScript(() => {
-      localStorage.setItem('tsolar_reglages', '{"majAuto":false}');
+      localStorage.setItem('tsolar_reglages', '{"majAuto":false,"pays":"CD"}');
       // A fresh storage starts from the example, whatever the host keeps of the sessions of earlier pages.
       for (const cle of ['tsolar_session', 'tsolar_recents', 'ts_brouillon']) {
         if (localStorage.getItem(cle) === null) localStorage.setItem(cle, 'null');
@@ -108,7 +108,7 @@ describe('coquille de l’application', { skip: absent }, () => {
     await page.click('.entete [data-act="nouveau"]');
     assert.equal(await texteBoite(page), 'Commencer un nouveau projet ? Pensez à enregistrer le projet en cours.');
     await repondreBoite(page, 'Nouveau projet');
-    assert.equal(await page.locator('.marque').innerText(), 'Tessaro 3D Solar\nv3.4.0 · VELDORA GROUP');
+    assert.equal(await page.locator('.marque').innerText(), 'Tessaro 3D Solar ▾\nv3.4.0 · VELDORA GROUP'); // ▾: the logo menu
     assert.equal(await page.locator('.nom-projet').innerText(), 'Nouveau projet');
     const onglets = await page.locator('.onglets .onglet').allInnerTexts();
     assert.deepEqual(onglets, ['Projet', 'Site et météo', 'Besoins', 'Toiture et champ 3D', 'Matériel', 'Sources et TGBT',

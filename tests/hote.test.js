@@ -21,7 +21,7 @@ describe('serveur local et garde d’accès', { skip: absent }, () => {
     P.requete(prog.port, { chemin, ...options, entetes: { 'X-Jeton': J, ...(options.entetes || {}) } });
 
   before(async () => {
-    prog = await P.demarrer();
+    prog = await P.demarrer({ maison: P.nouvelleMaison({ reglages: null }) }); // an empty settings store
     J = await P.jeton(prog.port);
   });
   after(() => P.arreter(prog));

@@ -38,7 +38,7 @@ describe('reprise après un redémarrage du programme', { skip: absent }, () => 
   async function nouveauContexte() {
     const c = await navigateur.newContext({ viewport: { width: 1400, height: 900 } });
     await c.route(/^https?:\/\/(?!127\.0\.0\.1)/, (r) => r.abort());
-    await c.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false}'));
+    await c.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false,"pays":"CD"}'));
     return c;
   }
 

@@ -33,6 +33,7 @@ Table construireTable() {
   enregistrerDocx(table);
   enregistrerEchanges(table);
   enregistrerValidation(table);
+  enregistrerReglages(table);
   return table;
 }
 }  // namespace

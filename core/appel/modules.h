@@ -33,5 +33,6 @@ void enregistrerNote(Table& table);  // note/appels.cpp  TSNote.*
 void enregistrerDocx(Table& table);  // docx/appels.cpp  TSDocxNatif.*
 void enregistrerEchanges(Table& table);  // echanges/appels.cpp  TSEchanges.*
 void enregistrerValidation(Table& table);  // validation/appels.cpp  TSValidation.*
+void enregistrerReglages(Table& table);  // reglages/appels.cpp  TSU12.*, TSSitesMeteo.*, TSAssistant.*
 
 }  // namespace tessaro

@@ -86,6 +86,11 @@ const cas = [
   ['TSValidation.pvsyst', JSON.stringify([echantillon('pvsyst-100kwp-kwh.txt'),
     { kwc: 105, pr: 0.8, mois: Array.from({ length: 12 }, (_, m) => ({ ghi: 140 + m, dhi: 70, ta: 25, poa: 150, geff: 140, earray: 11000, egrid: 10700, pr: 0.8 })) }])],
   ['TSValidation.homer', JSON.stringify([echantillon('homer-8760.csv'), { prod: { eGrid: 4500 }, hyb: { resultat: { servie: 4000, achat: 2000, vente: 400 }, soc: [0.5, 0.7] } }])],
+  // Settings and assistant: haversine distance, a currency change, the failure classifier, the pre-sizing.
+  ['TSSitesMeteo.dist', '[-4.325, 15.322, 5.35, -4.0]'],
+  ['TSU12.changerDevise', JSON.stringify([{ devise: 'CDF', tauxChange: 2850, snel: 342, prix: { A: 285000 } }, 'EUR', 0.93])],
+  ['TSU12.erreurMeteo', JSON.stringify(['dial tcp: connection refused; HTTP 503; x509'])],
+  ['TSAssistant.preDimensionnement', JSON.stringify([projetHybride()])],
   // The whole recalculation of the example project (sizing, shading study, typical days, engine, economics).
   ['TSApp.recalculer', JSON.stringify([projetExemple(), { avecEtude: true }])],
   // A dossier-like document as a Word file: title page, chapters, a landscape plate, a table, a picture.

@@ -22,6 +22,7 @@
 #include "instance/instance.h"
 #include "instance/journal.h"
 #include "online/relais.h"
+#include "online/videos.h"
 #include "platform/systeme.h"
 #include "server/pont.h"
 #include "server/routes_communes.h"
@@ -141,6 +142,7 @@ int lancerApplication(const std::string& fichierDemande) {
 
     auto& table = *new serveur::TableRoutes();
     online::routesWeb(table, online::configRelais());
+    online::routesVideos(table, systeme::dossierLocal());
     serveur::routesCommunes(table, {magasin, etat.vie, ressources::icone()});
     auto& docs = documents::creerMoteurDocuments(systeme::dossierLocal(), etat.fichiersAutorises, etat.dossiersAutorises);
     documents::routesMemoire(table, docs);

@@ -29,6 +29,11 @@ globalThis.TSMaj = (() => {
     }
   }
 
+  /** The one start-up notice of a newer version. */
+  const avisAuDemarrage = (version) => `Une nouvelle version de Tessaro 3D Solar est disponible : ${version} (vous avez ${TSApp.VERSION}).
+Voulez-vous la télécharger et l'installer maintenant ? Le programme choisit la version 32 ou 64 bits de votre ordinateur.
+Cet avis se règle dans « ⚙ Réglages ».`;
+
   /** @param {boolean} silencieux */
   async function verifier(silencieux) {
     const m = await manifeste();
@@ -41,7 +46,7 @@ globalThis.TSMaj = (() => {
       if (!silencieux) TBoite.alerte(`Vous avez la dernière version (${TSApp.VERSION}).`);
       return;
     }
-    const oui = await TBoite.demander(`Une nouvelle version de Tessaro 3D Solar est disponible : ${version}.`,
+    const oui = await TBoite.demander(silencieux ? avisAuDemarrage(version) : `Une nouvelle version de Tessaro 3D Solar est disponible : ${version}.`,
       silencieux ? 'Télécharger et installer' : 'Installer', 'Plus tard');
     if (!oui) return;
     if (TSApp.NAT) TSApp.NAT.majInstaller(m);

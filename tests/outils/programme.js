@@ -14,9 +14,18 @@ const BUILD = process.env.TESSARO_BUILD || path.join(RACINE, 'build');
 const PROGRAMME = path.join(BUILD, 'bin', 'Tessaro-3D-Solar');
 const CALC = path.join(BUILD, 'bin', 'tessaro-calc');
 
-/** A new temporary HOME. */
-function nouvelleMaison() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-maison-'));
+/**
+ * A new temporary HOME. Its settings store holds the settings of a program already set up (so the welcome
+ * dialog of a first start stays closed), unless `reglages` is null: then it is a first start.
+ */
+function nouvelleMaison({ reglages = { pays: 'CD' } } = {}) {
+  const maison = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-maison-'));
+  if (reglages) {
+    fs.mkdirSync(dossierDonnees(maison), { recursive: true });
+    const magasin = Buffer.from(JSON.stringify({ reglages })).toString('base64');
+    fs.writeFileSync(path.join(dossierDonnees(maison), 'donnees.dat'), magasin);
+  }
+  return maison;
 }
 
 function dossierLocal(maison) {

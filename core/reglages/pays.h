@@ -1,0 +1,40 @@
+#pragma once
+// Countries and currencies of the settings: the country list with its currency and grid, the
+// currencies offered for prices, and the currency a country choice selects.
+
+#include <string>
+#include <string_view>
+
+#include "commun/json.h"
+
+namespace tessaro::reglages {
+
+struct Pays {
+  std::string_view code;      // ISO 3166-1 alpha-2
+  std::string_view nom;       // French name
+  std::string_view devise;    // ISO 4217 code
+  std::string_view symbole;
+  int tension = 230;          // single-phase grid voltage [V]
+  int frequence = 50;         // grid frequency [Hz]
+};
+
+struct Devise {
+  std::string_view code;
+  std::string_view libelle;
+};
+
+extern const Pays PAYS[53];
+extern const Devise DEVISES[27];
+
+// The country of a code, or null.
+const Pays* trouverPays(std::string_view code);
+// True when the currency is one of those offered.
+bool deviseOfferte(std::string_view code);
+// The currency after choosing a country: the country's own when it is offered, else `courante`.
+std::string deviseDuPays(std::string_view pays, std::string_view courante);
+
+// The lists as the page reads them: [{code, nom, devise, symbole, tension, frequence}], [{code, libelle}].
+Json paysJson();
+Json devisesJson();
+
+}  // namespace tessaro::reglages
