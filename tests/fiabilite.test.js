@@ -57,8 +57,8 @@ function client(port, jeton) {
 describe('enregistrements tués en plein milieu', { skip: absent }, () => {
   test(`${ARRETS} SIGKILL pendant les écritures du projet et des réglages`, { timeout: 240000 }, async () => {
     const maison = P.nouvelleMaison();
-    const dossier = path.join(maison, 'Projets');
-    fs.mkdirSync(dossier);
+    const dossier = path.join(maison, 'Documents', 'Tessaro 3D Solar', 'Projets');
+    fs.mkdirSync(dossier, { recursive: true });
     const projet = path.join(dossier, 'Centrale.tsolar');
     // Two versions of a 3 MB project, and two of a 1 MB setting: each kill must leave one whole version.
     const versions = ['a', 'b'].map((c) => JSON.stringify({ app: 1, meteo: c.repeat(3 << 20) }));

@@ -171,8 +171,8 @@ TEST_F(RoutesFichiers, FichiersDesDialoguesEcriturePermiseApresUnRedemarrage) {
 TEST_F(RoutesFichiers, PanneDeDisqueLaisseLeProjetIntactAvecUneErreurEnFrancais) {
     using essai::Appel;
     const std::string ancien(300'000, 'a');
-    const std::string projet = maison_ / "panne/Villa.tsolar";
-    fs::create_directories(maison_ / "panne");
+    const std::string projet = projets() + "/Villa.tsolar";
+    fs::create_directories(projets());
     ASSERT_EQ(ecrire(projet, ancien)["nom"], "Villa.tsolar");
     struct Cas {
         Appel appel;
@@ -192,9 +192,8 @@ TEST_F(RoutesFichiers, PanneDeDisqueLaisseLeProjetIntactAvecUneErreurEnFrancais)
             EXPECT_TRUE(panne.survenue());
         }
         EXPECT_FALSE(r.contains("chemin")) << r;
-        EXPECT_EQ(r["erreur"], c.appel == Appel::Renommage || c.appel == Appel::Lien
-                                   ? "Windows refuse l'écriture dans ce dossier"
-                                   : "écriture impossible dans ce dossier");
+        EXPECT_EQ(r["erreur"], c.appel == Appel::Renommage ? "Windows refuse l'écriture dans ce dossier"
+                                                           : "écriture impossible dans ce dossier");
         {
             essai::PanneInjectee panne(c.appel, 1, c.code);
             r = ecrireBin(projet, "binaire");
@@ -202,7 +201,7 @@ TEST_F(RoutesFichiers, PanneDeDisqueLaisseLeProjetIntactAvecUneErreurEnFrancais)
         }
         EXPECT_EQ(r, nlohmann::json({{"erreur", projet + " : " + c.raison}}));
         EXPECT_EQ(contenuDe(projet), ancien);
-        EXPECT_EQ(std::distance(fs::directory_iterator(maison_ / "panne"), fs::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(projets()), fs::directory_iterator()), 1);
     }
     // The folder's flush comes after the rename: the new bytes are in place and the save stands.
     essai::PanneInjectee panne(Appel::Synchronisation, 2, EIO);

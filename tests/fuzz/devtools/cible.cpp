@@ -2,6 +2,7 @@
 // cuts them (NUL-separated, with a size cap), and handed one by one, as the browser's answers, to the
 // whole printing conversation of one tab (create, attach, request filter, navigate, readiness, print,
 // chunked stream). "@ID" in a message stands for the id of the last command sent, so that answers match.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -31,19 +32,23 @@ public:
         cv_.notify_all();
         return true;
     }
-    // The next message once a command waits for it; false when none is left or the channel closed.
+    // The next message once a command waits for its answer (or after 1 ms, so that an answer that matched
+    // nothing cannot stall the conversation); false when none is left or the channel closed.
     bool recevoir(std::string& message, std::string& erreur) override {
         std::unique_lock verrou(mu_);
-        cv_.wait(verrou, [&] { return ferme_ || enAttente_ > 0 || messages_.empty(); });
+        cv_.wait_for(verrou, std::chrono::milliseconds(1), [&] { return ferme_ || enAttente_ > 0 || messages_.empty(); });
         if (ferme_ || messages_.empty()) {
             erreur = "fin des messages";
             return false;
         }
         message = std::move(messages_.front());
         messages_.pop_front();
-        for (std::size_t i = message.find("@ID"); i != std::string::npos; i = message.find("@ID", i + 1))
+        bool reponse = false;
+        for (std::size_t i = message.find("@ID"); i != std::string::npos; i = message.find("@ID", i + 1)) {
             message.replace(i, 3, dernierId_);
-        if (enAttente_ > 0) --enAttente_;
+            reponse = true;
+        }
+        if (reponse && enAttente_ > 0) --enAttente_;
         return true;
     }
     void fermer() override {
