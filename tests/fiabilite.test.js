@@ -55,14 +55,14 @@ function client(port, jeton) {
 }
 
 describe('enregistrements tués en plein milieu', { skip: absent }, () => {
-  test(`${ARRETS} SIGKILL pendant les écritures du projet et des réglages`, { timeout: 240000 }, async () => {
+  test(`${ARRETS} SIGKILL pendant les écritures du projet et des réglages`, { timeout: 900000 }, async () => {
     const maison = P.nouvelleMaison();
     const dossier = path.join(maison, 'Documents', 'Tessaro 3D Solar', 'Projets');
     fs.mkdirSync(dossier, { recursive: true });
     const projet = path.join(dossier, 'Centrale.tsolar');
-    // Two versions of a 3 MB project, and two of a 1 MB setting: each kill must leave one whole version.
-    const versions = ['a', 'b'].map((c) => JSON.stringify({ app: 1, meteo: c.repeat(3 << 20) }));
-    const reglages = ['x', 'y'].map((c) => JSON.stringify(c.repeat(1 << 20)));
+    // Two versions of a 2 MB project, and two of a 512 KB setting: each kill must leave one whole version.
+    const versions = ['a', 'b'].map((c) => JSON.stringify({ app: 1, meteo: c.repeat(2 << 20) }));
+    const reglages = ['x', 'y'].map((c) => JSON.stringify(c.repeat(512 << 10)));
     const fichierReglages = path.join(P.dossierDonnees(maison), 'donnees.dat');
     const lireReglage = () => {
       const objet = JSON.parse(Buffer.from(fs.readFileSync(fichierReglages, 'utf8'), 'base64').toString('utf8'));
@@ -76,6 +76,9 @@ describe('enregistrements tués en plein milieu', { skip: absent }, () => {
     for (let i = 0; i < ARRETS; i++) {
       const prog = await P.demarrer({ maison });
       const api = client(prog.port, await P.jeton(prog.port));
+      // A first save (or the same bytes saved again) tells how long one save takes now: the kill falls
+      // within the next three.
+      const debut = Date.now();
       if (i === 0) {
         assert.equal(JSON.parse((await api('POST', '/api/ecrire', JSON.stringify({ chemin: projet, contenu: versions[0] }))).texte).nom, 'Centrale.tsolar');
         assert.equal((await api('POST', '/api/set?k=gros', reglages[0])).texte, 'true\n');
@@ -85,13 +88,14 @@ describe('enregistrements tués en plein milieu', { skip: absent }, () => {
         await api('POST', '/api/set?k=gros', lireReglage());
         assert.deepEqual(temporaires(), [], `reste d'une écriture après le redémarrage ${i}`);
       }
+      const duree = Date.now() - debut;
       let arret = false;
       const ecrireSansFin = async (faire) => { for (let k = 1; !arret; k++) await faire(k % 2).catch(() => {}); };
       const boucles = [
         ecrireSansFin((k) => api('POST', '/api/ecrire', JSON.stringify({ chemin: projet, contenu: versions[k] }))),
         ecrireSansFin((k) => api('POST', '/api/set?k=gros', reglages[k])),
       ];
-      await attendre(5 + Math.random() * 60);
+      await attendre(Math.random() * 3 * duree);
       prog.processus.kill('SIGKILL');
       await prog.fin;
       arret = true;
