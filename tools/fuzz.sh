@@ -2,7 +2,9 @@
 # Fuzzing with libFuzzer (clang-14, AddressSanitizer and UndefinedBehaviorSanitizer).
 #   tools/fuzz.sh TARGET SECONDS   builds the target into build-fuzz/ and fuzzes it for SECONDS, from its seed
 #                                  corpus (tests/fuzz/TARGET/corpus) and what earlier runs found (build-fuzz/corpus)
-#   tools/fuzz.sh tout SECONDS     every target in turn: its seed corpus, then SECONDS of mutation (CI)
+#   tools/fuzz.sh tout SECONDS     every target in turn: its seed corpus, then SECONDS of mutation (CI). Built
+#                                  into build-fuzz-court/, linking the engine library of build/ when it exists
+#                                  (no second compile of the engine; no coverage feedback inside it)
 # Targets: http, projet, meteo, catalogue, pdf, devtools. A finding stops the run with a non-zero status and
 # leaves its input in build-fuzz/trouvailles/; fix the reader and add the input to the seed corpus.
 set -euo pipefail
@@ -18,7 +20,7 @@ declare -A DELAI=([http]=1 [projet]=10 [meteo]=2 [catalogue]=2 [pdf]=2 [devtools
 
 construire() {
   command -v clang++-14 >/dev/null || tools/setup.sh
-  cmake -S tests/fuzz -B "$SORTIE" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE= >/dev/null
+  cmake -S tests/fuzz -B "$SORTIE" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE= "-DTESSARO_FUZZ_COEUR=$COEUR" >/dev/null
   cmake --build "$SORTIE" -j"$(nproc)" --target "${@/#/fuzz_}"
 }
 
@@ -33,7 +35,10 @@ fuzzer() {
     "$trouve" "tests/fuzz/$c/corpus"
 }
 
+COEUR=""
 if [[ $cible == tout ]]; then
+  SORTIE="$SORTIE-court"
+  [[ -f build/core/libtessaro_core.a ]] && COEUR="$PWD/build/core/libtessaro_core.a"
   construire "${CIBLES[@]}"
   for c in "${CIBLES[@]}"; do fuzzer "$c" "$secondes"; done
 else

@@ -15,6 +15,11 @@ void configurerAnalyseurEntete(http::request_parser<http::empty_body>& analyseur
     analyseur.body_limit(std::numeric_limits<std::uint64_t>::max());
 }
 
+bool longueurAdmise(const http::request_parser<http::empty_body>& analyseur, std::size_t limite) {
+    const auto longueur = analyseur.content_length();
+    return !longueur || *longueur <= limite;
+}
+
 Requete requeteDepuis(const http::request_header<>& entete) {
     Requete r;
     r.methode = std::string(entete.method_string());

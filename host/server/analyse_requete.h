@@ -13,6 +13,11 @@ namespace tessaro::serveur {
 // announced body length (the route's own limit is applied once the route is known).
 void configurerAnalyseurEntete(boost::beast::http::request_parser<boost::beast::http::empty_body>& analyseur);
 
+// False when the head announces a body longer than the route's limit: the request is refused before a byte
+// of its body is read or room is made for it.
+bool longueurAdmise(const boost::beast::http::request_parser<boost::beast::http::empty_body>& analyseur,
+                    std::size_t limite);
+
 // The request record of a parsed head: method, percent-decoded path, raw query, headers; no body.
 Requete requeteDepuis(const boost::beast::http::request_header<>& entete);
 

@@ -299,8 +299,7 @@ void servirConnexion(std::shared_ptr<Serveur::Etat> etat, int descripteur) {
             garder = entete.keep_alive();
             if (autoriser(route, *etat->garde, requete, reponse)) {
                 const std::size_t limite = route ? route->limiteCorps : LIMITE_CORPS_DEFAUT;
-                auto longueur = analyseurEntete.content_length();
-                if (longueur && *longueur > limite) {
+                if (!longueurAdmise(analyseurEntete, limite)) {
                     refuserTropGros(flux, route, version);
                     break;
                 }

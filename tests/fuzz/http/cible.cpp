@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     requete.parametre("chemin");
     requete.entete("Origin");
 
+    if (!longueurAdmise(entete, LIMITE_CORPS_DEFAUT)) return 0;
     http::request_parser<http::string_body> corps(std::move(entete));
     corps.body_limit(LIMITE_CORPS_DEFAUT);
     if (!lire(corps, reste, false)) return 0;
