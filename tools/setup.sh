@@ -12,7 +12,7 @@ PAQUETS_DEBIAN=(
   libstb-dev  # core: the zlib decoder of stb_image, for reading XLSX files in both builds
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # core.wasm
-  clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
+  clang-14 libclang-rt-14-dev lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
   # page bundling and page tests
   nodejs
   # program: links opened outside, browser

@@ -84,28 +84,6 @@ std::string hexaAleatoire(std::size_t n) {
     return sortie;
 }
 
-bool ecrireFichierSur(const std::string& chemin, std::string_view contenu, unsigned mode) {
-    // A name of its own for each write, so that two writers of the same file never share it.
-    const std::string temporaire = chemin + "." + hexaAleatoire(6) + ".tmp";
-    int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    ::fchmod(fd, mode);
-    std::size_t ecrit = 0;
-    while (ecrit < contenu.size()) {
-        ssize_t n = ::write(fd, contenu.data() + ecrit, contenu.size() - ecrit);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        ecrit += static_cast<std::size_t>(n);
-    }
-    bool ok = ecrit == contenu.size() && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temporaire.c_str(), chemin.c_str()) == 0;
-    if (!ok) ::unlink(temporaire.c_str());
-    return ok;
-}
-
 std::optional<std::string> lireFichier(const std::string& chemin) {
     std::ifstream f(chemin, std::ios::binary);
     if (!f) return std::nullopt;

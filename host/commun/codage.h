@@ -15,10 +15,6 @@ std::optional<std::string> decoderBase64(std::string_view texte);
 // n bytes from the system's cryptographic generator, as 2n lowercase hexadecimal digits.
 std::string hexaAleatoire(std::size_t n);
 
-// Writes the file through a temporary sibling of its own renamed over it, with the given mode. False on failure
-// (the old file is then left as it was).
-bool ecrireFichierSur(const std::string& chemin, std::string_view contenu, unsigned mode = 0600);
-
 // The whole file, or nullopt when it cannot be read.
 std::optional<std::string> lireFichier(const std::string& chemin);
 

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "commun/codage.h"
+#include "files/ecriture.h"
 #include "documents/fusion_pdf.h"
 #include "documents/moteur.h"
 

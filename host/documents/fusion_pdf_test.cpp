@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "commun/codage.h"
+#include "files/ecriture.h"
 #include "documents/lecteur_pdf.h"
 #include "documents/pdf_essai.h"
 

@@ -17,6 +17,7 @@
 #include "documents/fusion_pdf.h"
 #include "documents/zip.h"
 #include "commun/codage.h"
+#include "files/ecriture.h"
 #include "instance/journal.h"
 #include "platform/systeme.h"
 #include "server/corps.h"

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "commun/codage.h"
+#include "files/ecriture.h"
 #include "documents/pdf_essai.h"
 
 namespace tessaro::documents {

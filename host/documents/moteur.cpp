@@ -52,6 +52,19 @@ std::string texte(const json& objet, const char* cle) {
     return it != objet.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A member of a browser's message, null when the message is not an object or lacks it: a malformed message
+// must not throw on the reading thread (an exception there ends the program).
+const json& membre(const json& objet, const char* cle) {
+    static const json nul;
+    auto it = objet.find(cle);
+    return it != objet.end() ? *it : nul;
+}
+
+bool vrai(const json& objet, const char* cle) {
+    const json& v = membre(objet, cle);
+    return v.is_boolean() && v.get<bool>();
+}
+
 bool ecrireDocument(const std::string& chemin, std::string_view html, std::string& erreur) {
     std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
     if (f) f.write(html.data(), static_cast<std::streamsize>(html.size()));
@@ -104,9 +117,9 @@ void filtrerRequetes(ClientDevTools& client, const std::string& session, const s
     const std::string attendu = urlComparable(document);
     client.surEvenements(session, [&client, session, attendu](const json& m) {
         if (texte(m, "method") != "Fetch.requestPaused") return;
-        const json& p = m.value("params", json::object());
+        const json& p = membre(m, "params");
         const std::string id = texte(p, "requestId");
-        const std::string url = texte(p.value("request", json::object()), "url");
+        const std::string url = texte(membre(p, "request"), "url");
         if (url.rfind("data:", 0) == 0 || urlComparable(url) == attendu)
             client.envoyer("Fetch.continueRequest", {{"requestId", id}}, session);
         else
@@ -124,8 +137,7 @@ bool documentPret(ClientDevTools& client, const std::string& session, const Regl
             erreur = v.erreur;
             return false;
         }
-        const json* valeur = v.valeur.contains("result") ? &v.valeur["result"] : nullptr;
-        if (valeur && valeur->value("value", json()).is_boolean() && (*valeur)["value"].get<bool>()) return true;
+        if (vrai(membre(v.valeur, "result"), "value")) return true;
         if (std::chrono::steady_clock::now() + r.entreEssais >= limite) break;
         std::this_thread::sleep_for(r.entreEssais);
     }
@@ -154,7 +166,7 @@ ResultatPDF imprimerPage(ClientDevTools& client, const std::string& session, Ech
             break;
         }
         const std::string donnees = texte(morceau.valeur, "data");
-        if (morceau.valeur.value("base64Encoded", false)) {
+        if (vrai(morceau.valeur, "base64Encoded")) {
             auto octets = decoderBase64(donnees);
             if (!octets) {
                 r.erreur = "PDF illisible (base64)";
@@ -164,7 +176,7 @@ ResultatPDF imprimerPage(ClientDevTools& client, const std::string& session, Ech
         } else {
             r.pdf += donnees;
         }
-        if (morceau.valeur.value("eof", false)) break;
+        if (vrai(morceau.valeur, "eof")) break;
     }
     client.envoyer("IO.close", {{"handle", flux}}, session);
     if (!r.ok()) r.pdf.clear();

@@ -9,6 +9,7 @@
 
 #include "app/produit.h"
 #include "commun/codage.h"
+#include "files/ecriture.h"
 #include "fallback/fenetres_x11.h"
 #include "platform/systeme.h"
 #include "server/vie.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "commun/codage.h"
+#include "files/ecriture.h"
 
 namespace tessaro::secours {
 namespace {

@@ -1,8 +1,15 @@
-// Safe file writes: the bytes go to a temporary sibling of the target with a name of its own
-// (concurrent writes never share one), are flushed to the disk, and the sibling is renamed over
-// the target. The target is never deleted first, so a failure at any step leaves it as it was.
+// Safe file writes: the bytes go to a file of their own in the target's folder, are flushed to the disk,
+// and that file is renamed over the target; the folder is then flushed so that the rename survives a power
+// cut. The target is never deleted first, so a failure at any step leaves it as it was.
+// The new file has no name while it is written (O_TMPFILE): a program killed in the middle leaves nothing
+// behind. It is named "<target>.<6 hex>.tmp" only for the instant between its link and its rename (or for
+// the whole write on file systems without unnamed files); such a leftover of a killed program is removed
+// by the next write of the same target.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +26,9 @@ enum class EchecEcriture {
 // target; a write that is neither validated nor successful is removed when the object ends.
 class EcritureSure {
 public:
-    explicit EcritureSure(std::string cible);
+    // With a mode, the written file gets exactly that mode; without, it keeps the mode of the file it
+    // replaces (a new file: 0666 less the umask).
+    explicit EcritureSure(std::string cible, std::optional<unsigned> mode = std::nullopt);
     ~EcritureSure();
     EcritureSure(const EcritureSure&) = delete;
     EcritureSure& operator=(const EcritureSure&) = delete;
@@ -39,21 +48,47 @@ public:
 
 private:
     bool echouer(int code);
+    bool nommer();
     bool renommer(bool sansEcraser);
+    bool lierSansEcraser();
     void abandonner();
 
     std::string cible_;
-    std::string temporaire_;
+    std::optional<unsigned> mode_;
+    std::string temporaire_;  // the file's name while it has one
     int fd_ = -1;
+    bool anonyme_ = false;    // written as an unnamed file
     bool place_ = false;
     EchecEcriture echec_ = EchecEcriture::Aucun;
     std::string raison_;
 };
 
 // The whole write in one call; same failures as EcritureSure.
-EchecEcriture ecrireSur(const std::string& cible, std::string_view octets, std::string* raison = nullptr);
+EchecEcriture ecrireSur(const std::string& cible, std::string_view octets, std::string* raison = nullptr,
+                        std::optional<unsigned> mode = std::nullopt);
+
+// The French text of a system error number, as the page shows it ("disque plein"…).
+std::string texteErreurSysteme(int code);
+
+// The system calls of a write, replaceable by tests to make any one of them fail.
+struct AppelsEcriture {
+    ssize_t (*write)(int fd, const void* octets, size_t taille);
+    int (*fsync)(int fd);
+    int (*rename)(const char* de, const char* vers);
+    int (*linkat)(int dossierDe, const char* de, int dossierVers, const char* vers, int options);
+};
+// The calls in use (the system's own unless a test replaced them).
+AppelsEcriture& appelsEcriture();
 
 // "dossier/nom (n).ext" for n ≥ 2, the name as it is for n = 1.
 std::string nomNumerote(const std::string& chemin, int n);
 
 }  // namespace tessaro::fichiers
+
+namespace tessaro {
+
+// The whole write of a small file of the program (settings, records) with the given mode. False on failure
+// (the old file is then left as it was).
+bool ecrireFichierSur(const std::string& chemin, std::string_view contenu, unsigned mode = 0600);
+
+}  // namespace tessaro

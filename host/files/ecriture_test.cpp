@@ -80,6 +80,25 @@ TEST(EcritureSure, UnEchecLaisseLaCibleIntacte) {
     EXPECT_EQ(sansDossier.echec(), EchecEcriture::Refuse);
 }
 
+// A program killed during a write leaves nothing: the file has no name until it is complete, and the
+// temporary names a killed program could leave at the last instant are removed by the next write.
+TEST(EcritureSure, RienNeResteDUnProgrammeTueEnPleineEcriture) {
+    DossierEssai d;
+    const std::string cible = d.fichier("projet.tsolar", "ancien");
+    {
+        EcritureSure enCours(cible);
+        ASSERT_TRUE(enCours.ouvrir() && enCours.ecrire(std::string(1 << 20, 'x')));
+        EXPECT_TRUE(autresEntrees(d, {"projet.tsolar"}).empty());
+    }
+    d.fichier("projet.tsolar.0123456789ab.tmp", "reste");
+    d.fichier("projet.tsolar.notes.tmp", "à l'utilisateur");
+    d.fichier("autre.tsolar.0123456789ab.tmp", "reste d'un autre fichier");
+    EXPECT_EQ(ecrireSur(cible, "nouveau"), EchecEcriture::Aucun);
+    EXPECT_EQ(contenuDe(cible), "nouveau");
+    EXPECT_EQ(autresEntrees(d, {"projet.tsolar", "projet.tsolar.notes.tmp", "autre.tsolar.0123456789ab.tmp"}),
+              std::vector<std::string>{});
+}
+
 TEST(EcritureSure, NomTemporaireBorneMemePourUnNomLong) {
     DossierEssai d;
     const std::string nom = std::string(250, 'n') + ".pdf";

@@ -6,10 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "files/dossier_essai.h"
+#include "files/panne_essai.h"
 #include "server/magasin.h"
 #include "server/serveur.h"
 
@@ -162,6 +164,50 @@ TEST_F(RoutesFichiers, FichiersDesDialoguesEcriturePermiseApresUnRedemarrage) {
              {lu, false}, {dossierDe(dossier) + "/D.tsolar", false}, {maison_ / "ailleurs/autre.tsolar", false}})
         EXPECT_EQ(ecritureAutorisee(chemin, redemarre), permis) << chemin;
     EXPECT_EQ(fs::status(magasin.fichier()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Every system call of a save made to fail once, as a full or failing disk does: the project keeps its
+// previous bytes, no temporary file stays beside it, and the page reads a French error, never success.
+TEST_F(RoutesFichiers, PanneDeDisqueLaisseLeProjetIntactAvecUneErreurEnFrancais) {
+    using essai::Appel;
+    const std::string ancien(300'000, 'a');
+    const std::string projet = projets() + "/Villa.tsolar";
+    fs::create_directories(projets());
+    ASSERT_EQ(ecrire(projet, ancien)["nom"], "Villa.tsolar");
+    struct Cas {
+        Appel appel;
+        int code;
+        const char* raison;  // what /api/ecrire-bin tells
+    };
+    for (const Cas& c : {Cas{Appel::Ecriture, ENOSPC, "disque plein"}, Cas{Appel::Ecriture, EIO, "erreur d'entrée-sortie du disque"},
+                         Cas{Appel::Synchronisation, ENOSPC, "disque plein"},
+                         Cas{Appel::Synchronisation, EIO, "erreur d'entrée-sortie du disque"},
+                         Cas{Appel::Lien, ENOSPC, "disque plein"}, Cas{Appel::Lien, EIO, "erreur d'entrée-sortie du disque"},
+                         Cas{Appel::Renommage, ENOSPC, "disque plein"}, Cas{Appel::Renommage, EIO, "erreur d'entrée-sortie du disque"}}) {
+        SCOPED_TRACE(std::string(essai::nomAppel(c.appel)) + " " + std::strerror(c.code));
+        nlohmann::json r;
+        {
+            essai::PanneInjectee panne(c.appel, 1, c.code);
+            r = ecrire(projet, std::string(400'000, 'n'));
+            EXPECT_TRUE(panne.survenue());
+        }
+        EXPECT_FALSE(r.contains("chemin")) << r;
+        EXPECT_EQ(r["erreur"], c.appel == Appel::Renommage ? "Windows refuse l'écriture dans ce dossier"
+                                                           : "écriture impossible dans ce dossier");
+        {
+            essai::PanneInjectee panne(c.appel, 1, c.code);
+            r = ecrireBin(projet, "binaire");
+            EXPECT_TRUE(panne.survenue());
+        }
+        EXPECT_EQ(r, nlohmann::json({{"erreur", projet + " : " + c.raison}}));
+        EXPECT_EQ(contenuDe(projet), ancien);
+        EXPECT_EQ(std::distance(fs::directory_iterator(projets()), fs::directory_iterator()), 1);
+    }
+    // The folder's flush comes after the rename: the new bytes are in place and the save stands.
+    essai::PanneInjectee panne(Appel::Synchronisation, 2, EIO);
+    EXPECT_EQ(ecrire(projet, "nouveau")["nom"], "Villa.tsolar");
+    EXPECT_TRUE(panne.survenue());
+    EXPECT_EQ(contenuDe(projet), "nouveau");
 }
 
 TEST_F(RoutesFichiers, FichiersMemorisesListeBornee) {

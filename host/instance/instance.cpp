@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "commun/codage.h"
+#include "files/ecriture.h"
 #include "platform/systeme.h"
 
 namespace tessaro::instance {

@@ -4,6 +4,7 @@
 #include <linux/magic.h>
 
 #include "commun/codage.h"
+#include "files/ecriture.h"
 #include "platform/systeme.h"
 
 namespace tessaro::systeme {

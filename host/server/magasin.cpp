@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commun/codage.h"
+#include "files/ecriture.h"
 #include "platform/systeme.h"
 #include "server/corps.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commun/codage.h"
+#include "files/panne_essai.h"
 
 namespace tessaro::serveur {
 namespace {
@@ -85,6 +86,24 @@ TEST_F(Magasin, EcritureImpossibleSignalee) {
     // A data folder that cannot be created.
     std::ofstream(dossier_ + "/fichier") << "x";
     EXPECT_FALSE(MagasinReglages(dossier_ + "/fichier/sous").ecrire("a", "1"));
+}
+
+// The store's file keeps its previous bytes when any call of its write fails, and the failure is reported.
+TEST_F(Magasin, PanneDeDisqueGardeLesReglagesPrecedents) {
+    using fichiers::essai::Appel;
+    MagasinReglages m(dossier_);
+    ASSERT_TRUE(m.ecrire("a", "1"));
+    const auto avant = lireFichier(m.fichier());
+    for (Appel appel : {Appel::Ecriture, Appel::Synchronisation, Appel::Lien, Appel::Renommage}) {
+        for (int code : {ENOSPC, EIO}) {
+            fichiers::essai::PanneInjectee panne(appel, 1, code);
+            EXPECT_FALSE(m.ecrire("b", "2")) << fichiers::essai::nomAppel(appel);
+            EXPECT_TRUE(panne.survenue());
+        }
+    }
+    EXPECT_EQ(lireFichier(m.fichier()), avant);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier_), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(m.lire("b"), "null");
 }
 
 TEST(MembresBruts, DecoupeUnObjetEnTextesDeValeurs) {

@@ -14,6 +14,7 @@
 #include <exception>
 #include <limits>
 
+#include "server/analyse_requete.h"
 #include "server/ecrivains.h"
 
 namespace tessaro::serveur {
@@ -103,18 +104,6 @@ private:
     tcp::socket& socket_;
     int delaiMs_;
 };
-
-Requete requeteDepuis(const http::request_header<>& entete) {
-    Requete r;
-    r.methode = std::string(entete.method_string());
-    std::string_view cible(entete.target().data(), entete.target().size());
-    std::size_t q = cible.find('?');
-    r.chemin = decoderPourcent(cible.substr(0, q), false);
-    if (q != std::string_view::npos) r.requete = std::string(cible.substr(q + 1));
-    for (const auto& champ : entete)
-        r.entetes.emplace_back(std::string(champ.name_string()), std::string(champ.value()));
-    return r;
-}
 
 void ecrireReponse(FluxDelai& flux, const Reponse& reponse, bool garder, unsigned version) {
     http::response<http::string_body> sortie;
@@ -293,11 +282,7 @@ void servirConnexion(std::shared_ptr<Serveur::Etat> etat, int descripteur) {
         beast::flat_buffer tampon;
         for (bool garder = true; garder && !etat->arrete;) {
             http::request_parser<http::empty_body> analyseurEntete;
-            analyseurEntete.header_limit(LIMITE_ENTETES);
-            // The route's own limit is applied once the route is known; the parser's default (1 MiB)
-            // would refuse a larger announced length while reading the header. (An empty limit
-            // compares as smaller than any length in this Boost version.)
-            analyseurEntete.body_limit(std::numeric_limits<std::uint64_t>::max());
+            configurerAnalyseurEntete(analyseurEntete);
             beast::error_code ec;
             http::read_header(flux, tampon, analyseurEntete, ec);
             if (ec) {
@@ -314,8 +299,7 @@ void servirConnexion(std::shared_ptr<Serveur::Etat> etat, int descripteur) {
             garder = entete.keep_alive();
             if (autoriser(route, *etat->garde, requete, reponse)) {
                 const std::size_t limite = route ? route->limiteCorps : LIMITE_CORPS_DEFAUT;
-                auto longueur = analyseurEntete.content_length();
-                if (longueur && *longueur > limite) {
+                if (!longueurAdmise(analyseurEntete, limite)) {
                     refuserTropGros(flux, route, version);
                     break;
                 }

@@ -4,6 +4,7 @@
 
 #include "app/produit.h"
 #include "commun/codage.h"
+#include "files/ecriture.h"
 #include "platform/systeme.h"
 #include "window/fenetre.h"
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "commun/codage.h"
+#include "files/ecriture.h"
 #include "window/origine.h"
 
 namespace tessaro::fenetre {
