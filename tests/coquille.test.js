@@ -381,8 +381,9 @@ describe('coquille de l’application', { skip: absent }, () => {
     assert.ok(doc.indexOf('Garde') < doc.indexOf('Points à compléter avant le dépôt'), 'points after the cover page');
     assert.match(doc, />BROUILLON<\/div>/);
     assert.match(doc, /BROUILLON – document de travail non contractuel – ne pas déposer/);
-    // The example has a client and monthly weather: only the bidder profile is missing.
-    assert.deepEqual(r.points, [['Soumissionnaire', 'Profil Soumissionnaire (nom, RCCM, Id. Nat., signataire) : ⚙ Réglages → Soumissionnaire.']]);
+    // The example's checks not met (its mandatory fire protections are not ticked), then the bidder profile.
+    assert.deepEqual(r.points.at(-1), ['Soumissionnaire', 'Profil Soumissionnaire (nom, RCCM, Id. Nat., signataire) : ⚙ Réglages → Soumissionnaire.']);
+    assert.ok(r.points.some(([groupe, texte]) => groupe === 'Protections et incendie' && /Détecteur de fumée/.test(texte)), JSON.stringify(r.points));
     assert.deepEqual(r.noms, ['BROUILLON_Dossier.pdf', '/a/BROUILLON_Dossier.pdf', '/a/BROUILLON_b.pdf']);
     assert.deepEqual(r.drapeaux, [true, true]);
 

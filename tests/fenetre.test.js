@@ -259,7 +259,7 @@ describe('fenêtre du programme sous Xvfb', { skip: absent }, () => {
     try {
       const contexte = await navigateur.newContext();
       await contexte.route(/^https?:\/\/(?!127\.0\.0\.1)/, (r) => r.abort());
-      await contexte.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false}'));
+      await contexte.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false,"pays":"CD"}'));
       const page = await contexte.newPage();
       await page.goto(`http://127.0.0.1:${premier.port}/`);
       await page.evaluate(() => TSApp.pret);

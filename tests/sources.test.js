@@ -43,7 +43,7 @@ describe('sources, TGBT et planche de terre', { skip: absent }, () => {
     navigateur = await lancerChromium();
     const contexte = await navigateur.newContext({ viewport: { width: 1400, height: 900 } });
     await contexte.route(/^https?:\/\/(?!127\.0\.0\.1)/, (r) => r.abort());
-    await contexte.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false}'));
+    await contexte.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false,"pays":"CD"}'));
     page = await contexte.newPage();
     page.on('console', (m) => m.type() === 'error' && !ATTENDUS.test(m.text()) && erreurs.push(m.text()));
     page.on('pageerror', (e) => erreurs.push(e.message));

@@ -65,7 +65,33 @@ globalThis.TSDocxNatif = (() => {
       const svg = svgDeDonnees(img.getAttribute('src'), doc);
       if (svg) await remplacer(img, svg);
     }
+    // Bitmaps the document format does not take (BMP heat maps, GIF, WebP): redrawn as PNG.
+    for (const img of [...doc.querySelectorAll('img[src^="data:image/"]')]) {
+      const src = img.getAttribute('src');
+      if (/^data:image\/(png|jpeg|jpg|svg\+xml)[;,]/i.test(src)) continue;
+      try {
+        img.setAttribute('src', await pngDeBitmap(src));
+      } catch {
+        echecs.push(`image ${src.slice(11, src.indexOf(';')).toUpperCase()} non convertie`);
+      }
+    }
     return { html: `<!doctype html>${doc.documentElement.outerHTML}`, echecs };
+  }
+
+  /** A bitmap data URL redrawn as a PNG data URL, at its own size. */
+  function pngDeBitmap(src) {
+    return new Promise((resoudre, rejeter) => {
+      const image = new Image();
+      image.onload = () => {
+        const toile = document.createElement('canvas');
+        toile.width = image.naturalWidth;
+        toile.height = image.naturalHeight;
+        toile.getContext('2d').drawImage(image, 0, 0);
+        resoudre(toile.toDataURL('image/png'));
+      };
+      image.onerror = () => rejeter(new Error('image illisible'));
+      image.src = src;
+    });
   }
 
   function dateIso(d = new Date()) {
