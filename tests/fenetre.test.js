@@ -288,6 +288,8 @@ describe('fenêtre du programme sous Xvfb', { skip: absent }, () => {
       assert.equal(fs.readFileSync(`${script}.demandes`, 'utf8').trim().split('\n').length, 1, 'no save dialog');
     } finally {
       await finir(prog);
+      // The next tests find their window by its title: this one must be gone first.
+      await attendre(() => fenetres().length === 0, 15000, 'fenêtre Chromium fermée');
     }
   });
 

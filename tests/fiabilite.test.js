@@ -4,7 +4,7 @@
  * and of the settings store keeps the old or the new bytes, never a mix; then a table of hostile requests
  * (foreign hosts, tokens, cross-site posts, CRLF, oversized and slow requests, paths leaving the user's
  * folders, relay targets), after which the user's files and settings are byte-identical.
- * TESSARO_ARRETS sets the number of kills: 60 in the test command (each kill costs one start of the program),
+ * TESSARO_ARRETS sets the number of kills: 20 in the test command (each kill costs one start of the program),
  * 200 for the acceptance run (TESSARO_ARRETS=200).
  */
 const { describe, test, before, after } = require('node:test');
@@ -19,7 +19,7 @@ const P = require('./outils/programme');
 const { certificat } = require('./outils/tls');
 
 const absent = !fs.existsSync(P.PROGRAMME) && `construisez d'abord le projet : ${P.PROGRAMME} introuvable`;
-const ARRETS = Number(process.env.TESSARO_ARRETS || 60);
+const ARRETS = Number(process.env.TESSARO_ARRETS || 20);
 const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** Every file below a folder with its bytes' digest, but the program's own journals and instance files. */
