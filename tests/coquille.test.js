@@ -273,13 +273,12 @@ describe('coquille de l’application', { skip: absent }, () => {
 
   test('annuler : 60 modifications donnent 50 pas ; après l’ouverture d’un autre projet, « Rien à annuler. »', async () => {
     const page = await nouvellePage();
-    await page.click('[data-tab="champ"]');
-    // The value is set and its change sent in the page: a typed value would wait each time for the 3D
-    // view's frames, which software WebGL draws at about one a second.
+    // A field that does not touch the shading study: each edit costs a plain recalculation. The value is
+    // set and its change sent in the page, as a typed one would be.
     for (let i = 1; i <= 60; i++) {
       await page.evaluate((v) => {
-        const champ = document.querySelector('[data-bind="champ.incl"]');
-        champ.value = String(v);
+        const champ = document.querySelector('[data-bind="client"]');
+        champ.value = `Client ${v}`;
         champ.dispatchEvent(new Event('change', { bubbles: true }));
         TSErgo.enregistrer();
       }, i);
@@ -287,16 +286,16 @@ describe('coquille de l’application', { skip: absent }, () => {
     assert.equal(await page.evaluate(() => TSErgo.pile()), 50);
     await page.locator('body').click({ position: { x: 5, y: 880 } });
     await page.keyboard.press('Control+Z');
-    assert.equal(await page.evaluate(() => TSApp.S.p.champ.incl), 59);
-    assert.equal(await page.locator('[data-bind="champ.incl"]').inputValue(), '59');
+    assert.equal(await page.evaluate(() => TSApp.S.p.client), 'Client 59');
+    assert.equal(await page.locator('[data-bind="client"]').inputValue(), 'Client 59');
     await page.keyboard.press('Control+Y');
-    assert.equal(await page.evaluate(() => TSApp.S.p.champ.incl), 60);
+    assert.equal(await page.evaluate(() => TSApp.S.p.client), 'Client 60');
     assert.deepEqual(await page.evaluate(() => [TSErgo.pile(), TSErgo.refait()]), [50, 0]);
 
     await page.click('.entete [data-act="exemple"]');
     await page.keyboard.press('Control+Z');
     await page.locator('.toast', { hasText: 'Rien à annuler.' }).waitFor();
-    assert.equal(await page.evaluate(() => TSApp.S.p.champ.incl), 15);
+    assert.equal(await page.evaluate(() => TSApp.S.p.client), 'Client exemple');
     assert.equal(await page.locator('.entete [data-act="annuler332"]').isDisabled(), true);
     await page.context().close();
   });

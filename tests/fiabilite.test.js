@@ -109,8 +109,9 @@ describe('enregistrements tués en plein milieu', { skip: absent }, () => {
       precedent = contenu;
       restesVus += temporaires().length;
     }
-    // Most kills fell during a save rather than before or between them.
-    assert.ok(changements > ARRETS / 4, `${changements} arrêts seulement après une écriture réussie`);
+    // Kills fell during saves, not only before them: at 20 kills about 8 change the version (0,2 % chance
+    // of fewer than 3), at 200 about 80.
+    assert.ok(changements >= Math.ceil(ARRETS / 8), `${changements} arrêts seulement après une écriture réussie`);
     console.log(`# ${ARRETS} arrêts : ${changements} après un changement de version, ${restesVus} fichier(s) temporaire(s) vus juste après un arrêt`);
     fs.rmSync(maison, { recursive: true, force: true });
   });
