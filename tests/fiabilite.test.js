@@ -4,7 +4,7 @@
  * and of the settings store keeps the old or the new bytes, never a mix; then a table of hostile requests
  * (foreign hosts, tokens, cross-site posts, CRLF, oversized and slow requests, paths leaving the user's
  * folders, relay targets), after which the user's files and settings are byte-identical.
- * TESSARO_ARRETS sets the number of kills: 20 in the test command (each kill costs one start of the program),
+ * TESSARO_ARRETS sets the number of kills: 60 in the test command (each kill costs one start of the program),
  * 200 for the acceptance run (TESSARO_ARRETS=200).
  */
 const { describe, test, before, after } = require('node:test');
@@ -19,7 +19,7 @@ const P = require('./outils/programme');
 const { certificat } = require('./outils/tls');
 
 const absent = !fs.existsSync(P.PROGRAMME) && `construisez d'abord le projet : ${P.PROGRAMME} introuvable`;
-const ARRETS = Number(process.env.TESSARO_ARRETS || 20);
+const ARRETS = Number(process.env.TESSARO_ARRETS || 60);
 const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** Every file below a folder with its bytes' digest, but the program's own journals and instance files. */
@@ -109,9 +109,8 @@ describe('enregistrements tués en plein milieu', { skip: absent }, () => {
       precedent = contenu;
       restesVus += temporaires().length;
     }
-    // Kills fell during saves, not only before them: at 20 kills about 8 change the version (0,2 % chance
-    // of fewer than 3), at 200 about 80.
-    assert.ok(changements >= Math.ceil(ARRETS / 8), `${changements} arrêts seulement après une écriture réussie`);
+    // Most kills fell during a save rather than before or between them.
+    assert.ok(changements > ARRETS / 4, `${changements} arrêts seulement après une écriture réussie`);
     console.log(`# ${ARRETS} arrêts : ${changements} après un changement de version, ${restesVus} fichier(s) temporaire(s) vus juste après un arrêt`);
     fs.rmSync(maison, { recursive: true, force: true });
   });
