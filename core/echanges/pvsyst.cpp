@@ -12,6 +12,10 @@ namespace tessaro::echanges {
 
 namespace {
 
+// Keyword of the module file for the maker's Voc temperature coefficient [mV/°C], read and written as
+// the file format spells it.
+constexpr std::string_view CLE_COEF_VOC = "muVocSpec";
+
 using Cles = std::map<std::string, std::string, std::less<>>;
 
 Cles lireCles(std::string_view texte) {
@@ -153,7 +157,7 @@ Json panDepuisPvsyst(std::string_view texte, std::string_view nomFichier) {
       {"vmp", vmp},
       {"imp", imp},
       // mV/°C over Voc [V] and mA/°C over Isc [A], as a percentage: x / (10 × Voc).
-      {"gv", present(c, "muVocSpec") && voc > 0 ? arrondi(nombreDe(c, "muVocSpec", 0) / (10 * voc), 4) : -0.27},
+      {"gv", present(c, CLE_COEF_VOC) && voc > 0 ? arrondi(nombreDe(c, CLE_COEF_VOC, 0) / (10 * voc), 4) : -0.27},
       {"gi", present(c, "muISC") && isc > 0 ? arrondi(nombreDe(c, "muISC", 0) / (10 * isc), 4) : 0.045},
       {"gp", nombreDe(c, "muPmpReq", -0.3)},
       {"L", js::round(nombreDe(c, "Height", 2.0) * 1000)},
@@ -228,7 +232,7 @@ std::string panVersPvsyst(const Json& p) {
   o.nombre("Imp", nombre(champ(p, "imp"), 0), 3).nombre("Vmp", nombre(champ(p, "vmp"), 0), 3);
   // %/°C back to mA/°C and mV/°C: x × 10 × Isc, x × 10 × Voc.
   o.nombre("muISC", nombre(champ(p, "gi"), 0.045) * 10 * isc, 3);
-  o.nombre("muVocSpec", nombre(champ(p, "gv"), -0.27) * 10 * voc, 3);
+  o.nombre(CLE_COEF_VOC, nombre(champ(p, "gv"), -0.27) * 10 * voc, 3);
   o.nombre("muPmpReq", nombre(champ(p, "gp"), -0.3), 3);
   o.cle("RShunt", "500").cle("Rp_0", "2000").cle("Rp_Exp", "5.50").cle("RSerie", "0.180");
   o.cle("Gamma", "1.000").cle("muGamma", "-0.0004").cle("VMaxIEC", "1500").cle("VMaxUL", "1500");

@@ -13,7 +13,7 @@
 namespace tessaro::echanges {
 
 // The panel record (library fields, units of the libraries), or {erreur: "Fichier .PAN sans Voc / Isc"}.
-// muVocSpec [mV/°C] and muISC [mA/°C] become %/°C of Voc and Isc.
+// The maker's Voc and Isc temperature coefficients, in mV/°C and mA/°C in the file, become %/°C.
 Json panDepuisPvsyst(std::string_view texte, std::string_view nomFichier);
 // The grid inverter record, or {erreur: "Fichier .OND sans puissance nominale (PNomConv)"}.
 Json ondDepuisPvsyst(std::string_view texte, std::string_view nomFichier);
