@@ -21,14 +21,7 @@ globalThis.TSSources = (() => {
   const PRESETS = [['trois-quarts', 'Trois-quarts', 35, 20], ['face', 'Face', 0, 0], ['cote', 'Côté', 90, 0]];
   const COULEUR = { ats: '#c0392b', arrivee: '#0b3d91', depart: '#1d6b2f', autre: '#666' };
 
-  const appel = (nom, args) => {
-    try {
-      const r = globalThis.TSCore ? TSCore.appel(nom, args) : null;
-      return r && typeof r === 'object' && !Array.isArray(r) && 'erreur' in r ? null : r ?? null;
-    } catch {
-      return null;
-    }
-  };
+  const appel = (nom, args) => TSEcrans.appelSur(nom, args);
   const calcul = (P, R) => appel('TSSources.calcul', [P, R || {}]);
   const sources = (P) => appel('TSSources.sources', [P]) || [];
   const defaut = (P) => appel('TSSources.defaut', [P]) || [];

@@ -20,14 +20,7 @@ globalThis.TSTerre = (() => {
   const PX_PNG = [3307, 2339];
   const COULEURS = { CADRE: '#555', EQUIP: '#0b3d91', PE: '#1d6b2f', TEXTES: '#111' };
 
-  const appel = (nom, args) => {
-    try {
-      const r = globalThis.TSCore ? TSCore.appel(nom, args) : null;
-      return r && typeof r === 'object' && !Array.isArray(r) && 'erreur' in r ? null : r ?? null;
-    } catch {
-      return null;
-    }
-  };
+  const appel = (nom, args) => TSEcrans.appelSur(nom, args);
   const calcul = (P, R) => appel('TSTerre.calcul', [P, R || {}]);
   /** Stores the design in R (R.terre, the bill of materials' earthing lines), as the recalculation does. */
   function appliquer(P, R) {

@@ -20,10 +20,7 @@ globalThis.TSU12 = Object.assign(globalThis.TSU12 || {}, (() => {
   const ETATS = { ok: ['Conforme', 'ok'], att: ['À revoir', 'att'], err: ['Non conforme', 'err'] };
   const TOAST_TOUT = 'Corrections appliquées : les protections sont ajoutées à la nomenclature.';
 
-  const appel = (nom, args) => {
-    const r = globalThis.TSCore ? TSCore.appel(nom, args) : null;
-    return r && typeof r === 'object' && !Array.isArray(r) && 'erreur' in r ? null : r ?? null;
-  };
+  const appel = (nom, args) => TSEcrans.appelSur(nom, args);
   const liste = (v) => (Array.isArray(v) ? v : []);
 
   /** The checks of the results (the recalculation's), else computed by the core. */
