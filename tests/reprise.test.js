@@ -256,7 +256,8 @@ describe('arrêt pendant les attentes du démarrage', { skip: absent }, () => {
     if (!tenu) return t.skip('47831 est pris par un autre programme');
     const maison = P.nouvelleMaison();
     try {
-      const processus = spawn(P.PROGRAMME, [], { env: P.environnement(maison), stdio: 'ignore' });
+      const env = P.environnement(maison, { TESSARO_SANS_ATTENTE_PORT: '' });
+      const processus = spawn(P.PROGRAMME, [], { env, stdio: 'ignore' });
       const fin = new Promise((r) => processus.on('exit', (code) => r(code)));
       await new Promise((r) => setTimeout(r, 1500));
       const debut = Date.now();

@@ -3,11 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
-#include <string>
-
-#include "coquille/recalcul.h"
+#include "coquille/exemple_bench.h"
 #include "verifs/coffret.h"
 #include "verifs/verifs.h"
 
@@ -15,17 +11,11 @@ namespace tessaro::verifs {
 namespace {
 
 void VerifsEtCoffretExemple(benchmark::State& state) {
-  std::ifstream f(std::string(TESSARO_DEPOT_DIR) + "/tests/donnees/exemple.tsolar");
-  const Json projet = analyserJson(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
-  if (!projet.is_object()) {
-    state.SkipWithError("exemple.tsolar introuvable");
-    return;
-  }
-  const coquille::Recalcul r = coquille::recalculer(projet, {});
-  const Json vue = coquille::vueDuProjet(projet, r.sections);
+  coquille::ExempleRecalcule e;
+  if (!coquille::lireExempleRecalcule(e)) return state.SkipWithError("exemple.tsolar introuvable");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(coffret(vue, r.R));
-    benchmark::DoNotOptimize(verifs(vue, r.R));
+    benchmark::DoNotOptimize(coffret(e.vue, e.R));
+    benchmark::DoNotOptimize(verifs(e.vue, e.R));
   }
 }
 BENCHMARK(VerifsEtCoffretExemple)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -46,12 +46,19 @@ bool confierOuPrendre(const std::string& fichier, serveur::SignalQuitter& quitte
     return quitter.attendre(0ms);
 }
 
+// TESSARO_SANS_ATTENTE_PORT=1 (programs started side by side by the tests): 47831 is tried once, not waited for.
+bool sansAttentePort() {
+    const char* v = std::getenv("TESSARO_SANS_ATTENTE_PORT");
+    return v && std::string(v) == "1";
+}
+
 // Port 47831, 30 tries 500 ms apart, then each of 47832–47839 once; nothing when a stop is asked.
 std::unique_ptr<serveur::Serveur> ouvrirPort(serveur::SignalQuitter& quitter) {
     std::string erreur;
-    for (int essai = 0; essai < 30; ++essai) {
+    const int essais = sansAttentePort() ? 1 : 30;
+    for (int essai = 0; essai < essais; ++essai) {
         if (auto s = serveur::Serveur::ecouter(instance::PORT_DEFAUT, erreur)) return s;
-        if (quitter.attendre(500ms)) return nullptr;
+        if (essais > 1 && quitter.attendre(500ms)) return nullptr;
     }
     for (std::uint16_t port = 47832; port <= 47839; ++port)
         if (auto s = serveur::Serveur::ecouter(port, erreur)) return s;

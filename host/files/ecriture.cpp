@@ -220,12 +220,18 @@ bool EcritureSure::nommer() {
 
 // The unnamed file linked straight under the first free name: a link never replaces an entry.
 bool EcritureSure::lierSansEcraser() {
+    if (!prendreNomLibre([this](const std::string& nom) { return lier(fd_, nom); })) return false;
+    place_ = true;
+    return true;
+}
+
+// The first free numbered name taken by `placer` (a link or a rename that never replaces an entry).
+bool EcritureSure::prendreNomLibre(const std::function<int(const std::string&)>& placer) {
     for (int n = 1; n <= NUMEROS_MAX; ++n) {
         const std::string candidat = nomNumerote(cible_, n);
-        const int code = lier(fd_, candidat);
+        const int code = placer(candidat);
         if (code == 0) {
             cible_ = candidat;
-            place_ = true;
             return true;
         }
         if (code != EEXIST) {
@@ -238,32 +244,19 @@ bool EcritureSure::lierSansEcraser() {
 }
 
 bool EcritureSure::renommer(bool sansEcraser) {
-    if (!sansEcraser) {
-        if (appels.rename(temporaire_.c_str(), cible_.c_str()) == 0) {
-            oublier(temporaire_);
-            temporaire_.clear();
-            return true;
+    const bool place = sansEcraser
+        ? prendreNomLibre([this](const std::string& nom) { return renommerSansEcraser(temporaire_, nom); })
+        : appels.rename(temporaire_.c_str(), cible_.c_str()) == 0;
+    if (!place) {
+        if (!sansEcraser) {
+            echouer(errno);
+            echec_ = EchecEcriture::Refuse;
         }
-        echouer(errno);
-        echec_ = EchecEcriture::Refuse;
         return false;
     }
-    for (int n = 1; n <= NUMEROS_MAX; ++n) {
-        const std::string candidat = nomNumerote(cible_, n);
-        const int code = renommerSansEcraser(temporaire_, candidat);
-        if (code == 0) {
-            oublier(temporaire_);
-            temporaire_.clear();
-            cible_ = candidat;
-            return true;
-        }
-        if (code != EEXIST) {
-            echouer(code);
-            echec_ = EchecEcriture::Refuse;
-            return false;
-        }
-    }
-    return echouer(EEXIST);
+    oublier(temporaire_);
+    temporaire_.clear();
+    return true;
 }
 
 void EcritureSure::abandonner() {

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,7 @@ private:
     bool nommer();
     bool renommer(bool sansEcraser);
     bool lierSansEcraser();
+    bool prendreNomLibre(const std::function<int(const std::string&)>& placer);
     void abandonner();
 
     std::string cible_;

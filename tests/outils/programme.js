@@ -36,9 +36,13 @@ function dossierDonnees(maison) {
   return path.join(maison, '.config', 'Tessaro 3D Solar');
 }
 
-/** Environment of a headless start in that HOME (no display, so nothing opens). */
+/**
+ * Environment of a headless start in that HOME (no display, so nothing opens). Programs of the test files
+ * run side by side, so a start does not wait for port 47831 (`TESSARO_SANS_ATTENTE_PORT: ''` restores the wait).
+ */
 function environnement(maison, autres = {}) {
-  const env = { ...process.env, HOME: maison, TESSARO_SANS_FENETRE: '1', ...autres };
+  const env = { ...process.env, HOME: maison, TESSARO_SANS_FENETRE: '1', TESSARO_SANS_ATTENTE_PORT: '1', ...autres };
+  if (env.TESSARO_SANS_ATTENTE_PORT === '') delete env.TESSARO_SANS_ATTENTE_PORT;
   delete env.XDG_CONFIG_HOME;
   delete env.XDG_DATA_HOME;
   delete env.DISPLAY;
