@@ -4,12 +4,17 @@
  * HOME with no settings. The first start's welcome dialog, the country → currency rule, the host's copy of
  * the settings, the currency change of a project's prices, the English walk over every tab of the example
  * (no French text of the dictionary left), the render time of a tab in both languages, the weather-site
- * library's storage and its refused save, and the host's video route when no video is there.
+ * library's storage and its refused save, the nearby saved site, a failed weather download explained, the
+ * connection test, the sites window with the card's use, rename and delete and the export/import round trip,
+ * and the host's video route when no video is there. The weather services are a local HTTPS stub that only
+ * the host's relay reaches (chromium does not trust its certificate and its requests leave no further).
  */
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const https = require('node:https');
 const P = require('./outils/programme');
+const { certificat } = require('./outils/tls');
 const { lancerChromium } = require('./outils/navigateur');
 
 const absent = !fs.existsSync(P.PROGRAMME) && `construisez d’abord le projet : ${P.PROGRAMME} introuvable`;
@@ -20,10 +25,23 @@ describe('réglages, langue et aide', { skip: absent }, () => {
   let navigateur;
   let page;
   let J;
+  let service;
+  let base;
+  let sature = true;
   const erreurs = [];
 
   before(async () => {
-    prog = await P.demarrer({ maison: P.nouvelleMaison({ reglages: null }) });
+    const tls = certificat();
+    // PVGIS saturated (HTTP 503) until a test lifts it; NASA POWER answers.
+    service = https.createServer({ key: tls.cle, cert: tls.cert }, (req, res) => {
+      const u = new URL(req.url, 'https://localhost');
+      const pvgis = u.pathname === '/api/v5_3/MRcalc';
+      res.writeHead(pvgis && sature ? 503 : 200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify(pvgis ? { outputs: { monthly: [] } } : { properties: { parameter: {} } }));
+    });
+    await new Promise((r) => service.listen(0, '127.0.0.1', r));
+    base = `https://localhost:${service.address().port}`;
+    prog = await P.demarrer({ maison: P.nouvelleMaison({ reglages: null }), env: { TESSARO_WEB_HOTES: 'localhost', TESSARO_WEB_CA: tls.fichierCert } });
     J = await P.jeton(prog.port);
     navigateur = await lancerChromium();
     const contexte = await navigateur.newContext({ viewport: { width: 1400, height: 900 } });
@@ -34,11 +52,13 @@ describe('réglages, langue et aide', { skip: absent }, () => {
     page.on('console', (m) => m.text().startsWith('onglet ') && console.log(m.text()));
     await page.goto(`http://127.0.0.1:${prog.port}/`);
     await page.evaluate(() => TSApp.pret);
+    await page.evaluate((b) => TSMeteo.configurer({ nasa: b, pvgis: b, relaisSite: 'https://127.0.0.1:1/meteo.php?u=' }), base);
   });
 
   after(async () => {
     await navigateur?.close();
     if (prog) await P.arreter(prog);
+    service?.close();
     assert.deepEqual(erreurs, []);
   });
 
@@ -90,18 +110,19 @@ describe('réglages, langue et aide', { skip: absent }, () => {
 
   test('English: every tab of the example shows no French text of the dictionary; the render time in both languages', async () => {
     await page.evaluate(() => TSApp.remplacerProjet(TSProjet.exempleOuvert()));
-    const { FR, EN } = await page.evaluate(async () => {
-      const mesurer = () => {
-        TSApp.S.tab = 'materiel';
+    const temps = await page.evaluate(async () => {
+      const mesurer = (onglet) => {
+        TSApp.S.tab = onglet;
         const t0 = performance.now();
         for (let i = 0; i < 5; i++) TSApp.render();
         return (performance.now() - t0) / 5;
       };
-      const fr = mesurer();
+      const fr = [mesurer('materiel'), mesurer('verif')];
       TSApp.ACT.u12lang({ getAttribute: () => 'en' });
-      return { FR: fr, EN: mesurer() };
+      return { fr, en: [mesurer('materiel'), mesurer('verif')] };
     });
-    console.log(`rendu de l'onglet Matériel : ${FR.toFixed(1)} ms en français, ${EN.toFixed(1)} ms en anglais`);
+    ['Matériel', 'Vérifications'].forEach((nom, i) =>
+      console.log(`rendu de l'onglet ${nom} : ${temps.fr[i].toFixed(1)} ms en français, ${temps.en[i].toFixed(1)} ms en anglais`));
     const restes = await page.evaluate(async () => {
       const dico = TSU12.EN;
       const francais = (t) => Object.hasOwn(dico, t.trim()) && dico[t.trim()] !== t.trim();
@@ -191,6 +212,100 @@ describe('réglages, langue et aide', { skip: absent }, () => {
     await toast('Fichier de sites illisible.');
   });
 
+  /** Places the project (the example, in example mode) at a position with the demonstration weather and shows the site tab. */
+  const placer = (lat, lon) => page.evaluate(([la, lo]) => {
+    TSU12.fermerDlg();
+    Object.assign(TSApp.S.p.site, { lat: la, lon: lo });
+    TSApp.S.p.meteo = { ...TSApp.S.p.meteo, source: 'demo' };
+    TSApp.S.tab = 'site';
+    TSApp.render();
+  }, [lat, lon]);
+
+  test('a saved site within 5 km is offered on the site tab, none beyond', async () => {
+    // The library holds "Limete" (test above); 0,01° of latitude is 1,11 km.
+    const [lat, lon] = await page.evaluate(() => [TSSitesMeteo.sites()[0].lat, TSSitesMeteo.sites()[0].lon]);
+    await placer(lat - 0.01, lon);
+    const bandeau = page.locator('.u12-proche');
+    assert.match(await bandeau.innerText(), /^Des données météo sont déjà enregistrées à 1,1 km : Limete \(\d{4}-\d\d-\d\d\)\./);
+    assert.equal(await bandeau.getByRole('button').innerText(), 'Utiliser sans Internet');
+    await placer(lat - 0.05, lon);
+    assert.equal(await bandeau.count(), 0, '5,6 km away');
+  });
+
+  test('a failed download: "Météo non téléchargée" with its causes, remedies, the nearby site and each way tried', async () => {
+    await placer(-4.351, 15.32);
+    await page.locator('[data-act="meteoSource"][data-source="pvgis"]').click();
+    await boite().locator('.boite-titre', { hasText: 'Météo non téléchargée' }).waitFor();
+    assert.match(await boite().locator('p').first().innerText(), /^Ce n'est pas forcément votre connexion Internet\./);
+    assert.deepEqual(await boite().locator('.u12-causes li').allInnerTexts(), [
+      'Le serveur de la source météo est saturé. Réessayez dans 2 à 5 minutes.',
+      'Un pare-feu ou un antivirus bloque le programme. Autorisez Tessaro 3D Solar dans le pare-feu et l\'antivirus, puis réessayez.']);
+    assert.deepEqual(await boite().locator('.boutons button').allInnerTexts(),
+      ['Utiliser ses données', 'Essayer NASA POWER', '🔌 Tester la connexion', 'Saisie manuelle']);
+    const essais = await boite().locator('details li').allTextContents();
+    assert.equal(essais.length, 3, essais.join('\n'));
+    assert.match(essais[0], /programme : HTTP 503$/);
+    assert.match(essais[1], /^fenêtre : /);
+    assert.match(essais[2], /^relais VELDORA : /);
+    await boite().getByRole('button', { name: 'Utiliser ses données' }).click();
+    await toast('Météo de « Limete » reprise (sans Internet).');
+    assert.equal(await page.evaluate(() => TSApp.S.p.meteo.source), 'nasa');
+    assert.equal(await boite().count(), 0);
+  });
+
+  test('connection test: each service through the host\'s relay and from the window', async () => {
+    sature = false;
+    await page.evaluate(() => TSApp.ACT.u12test());
+    await boite().locator('.u12-test-etat', { hasText: 'Test terminé.' }).waitFor({ timeout: 20000 });
+    const lignes = await boite().locator('.u12-test tr').evaluateAll((l) => l.map((tr) => [...tr.cells].map((c) => c.textContent)));
+    const resultat = lignes.map(([cible, voie, r]) => [cible, voie, r.startsWith('✅') ? '✅' : r]);
+    assert.deepEqual(resultat, [
+      ['Site VELDORA (mises à jour)', 'par le programme', '❌ HTTP 400'],
+      ['NASA POWER', 'par le programme', '✅'],
+      ['NASA POWER', 'par la fenêtre', '❌ Failed to fetch'],
+      ['PVGIS', 'par le programme', '✅'],
+      ['PVGIS', 'par la fenêtre', '❌ Failed to fetch']]);
+    assert.match(lignes[1][2], /^✅ \d+,\d s$/);
+    await page.keyboard.press('Escape');
+  });
+
+  test('sites: rename, the window\'s search and use, delete, then the exported file gives the site back', async () => {
+    const carte = page.locator('.u12-carte-sites');
+    const repondre = async (valeur) => {
+      const q = page.locator('.boite-fond').last();
+      if (valeur !== undefined) await q.locator('.boite-saisie').fill(valeur);
+      await q.locator('[data-boite="oui"]').click();
+    };
+    await carte.getByRole('button', { name: 'Renommer' }).click();
+    await repondre('Limete bureau');
+    assert.match(await carte.locator('tbody tr').first().innerText(), /^Limete bureau/);
+
+    await carte.getByRole('button', { name: /^📁 Sites météo \(1\)$/ }).click();
+    const fenetre = page.locator('.sm133-liste');
+    await page.locator('.sm133-q').fill('zzz');
+    assert.equal(await fenetre.innerText(), 'Aucun site.');
+    await page.locator('.sm133-q').fill('BUREAU');
+    await fenetre.locator('a').click();
+    await toast('Météo de « Limete bureau » reprise (sans Internet).');
+    const utilisations = await page.evaluate(() => TSSitesMeteo.sites()[0].n);
+
+    const [telechargement] = await Promise.all([page.waitForEvent('download'), carte.getByRole('button', { name: 'Exporter' }).click()]);
+    assert.equal(telechargement.suggestedFilename(), 'Mes_sites_meteo_Tessaro3DSolar.json');
+    const fichier = await telechargement.path();
+    assert.equal(JSON.parse(fs.readFileSync(fichier, 'utf8')).app, 'Tessaro 3D Solar');
+
+    await carte.getByRole('button', { name: 'Supprimer' }).click();
+    assert.equal(await page.locator('.boite-fond .boite-message').last().innerText(), 'Supprimer le site « Limete bureau » ?');
+    await repondre();
+    await carte.locator('.vide').waitFor();
+    assert.deepEqual(await page.evaluate(() => TSSitesMeteo.sites()), []);
+
+    await carte.locator('input[type="file"]').setInputFiles(fichier);
+    await toast('1 site(s) ajouté(s).');
+    const retour = await page.evaluate(() => TSSitesMeteo.sites().map((s) => [s.nom, s.n, s.meteo.source]));
+    assert.deepEqual(retour, [['Limete bureau', utilisations, 'nasa']]);
+  });
+
   test('videos: the host answers a clear "not available yet" until a video is downloaded', async () => {
     const absente = await P.requete(prog.port, { chemin: '/video/tutos/01-ouvrir.mp4' });
     assert.equal(absente.statut, 404);
@@ -202,6 +317,16 @@ describe('réglages, langue et aide', { skip: absent }, () => {
     await page.evaluate(() => TSApp.ACT.u12pem());
     await page.locator('.u12-video-message', { hasText: "n'est pas encore disponible" }).waitFor();
     assert.equal(await page.locator('.u12-videos li').count(), 20);
+    // Its buttons open the host's video address, or the list of all videos, in the system's browser.
+    await page.evaluate(() => {
+      globalThis.liensOuverts = [];
+      TElecNative.lien = (u) => liensOuverts.push(u) > 0;
+    });
+    await boite().getByRole('button', { name: 'Ouvrir dans le navigateur' }).click();
+    await boite().getByRole('button', { name: 'Toutes les vidéos' }).click();
+    assert.deepEqual(await page.evaluate(() => liensOuverts),
+      [`http://127.0.0.1:${prog.port}/video/tutos/01-ouvrir.mp4`, 'https://www.veldora.example/tessaro/videos/']);
+    await toast('Ouverture dans votre navigateur…');
     await page.keyboard.press('Escape');
     assert.equal(await boite().count(), 0);
   });

@@ -18,10 +18,6 @@ using dim::nf0;
 
 constexpr double BARRE = 4.2;  // rail bar length [m]
 
-std::string accessoire(std::string_view cle) {
-  return std::string(texte(champ(champ(donnees::integrees(), "ACCESSOIRES"), cle), cle));
-}
-
 class Liste {
  public:
   void ajouter(std::string_view cat, std::string nom, double q, std::string_view u, std::string dim) {
@@ -242,6 +238,10 @@ void structure(Liste& L, const Json& projet, const Json& calepinage, const Mater
 }
 
 }  // namespace
+
+std::string accessoire(std::string_view cle) {
+  return std::string(texte(champ(champ(donnees::integrees(), "ACCESSOIRES"), cle), cle));
+}
 
 double arrondirQuantite(double q, std::string_view u) {
   if (u == "m" || u == "kg") return std::ceil(js::round(q * 1e6) / 1e5) / 10;

@@ -4,6 +4,9 @@
 // project's price list. Quantities in metres and kilograms are rounded up to 0.1, the others up to
 // a whole number; lines of quantity 0 are left out.
 
+#include <string>
+#include <string_view>
+
 #include "cablage/materiel.h"
 #include "commun/json.h"
 
@@ -11,6 +14,9 @@ namespace tessaro::cablage {
 
 Json nomenclature(const Json& projet, const Json& chaines, const Json& cables, const Json& calepinage,
                   const Json& protections, const Materiel& m);
+
+// The library's name of an accessory (its key when the library has none).
+std::string accessoire(std::string_view cle);
 
 // Round-up rule of a quantity in unit `u`.
 double arrondirQuantite(double q, std::string_view u);

@@ -1,5 +1,10 @@
 #include "reglages/pays.h"
 
+#include <cmath>
+#include <initializer_list>
+
+#include "commun/js.h"
+
 namespace tessaro::reglages {
 
 const Pays PAYS[53] = {
@@ -90,6 +95,49 @@ bool deviseOfferte(std::string_view code) {
 std::string deviseDuPays(std::string_view pays, std::string_view courante) {
   const Pays* p = trouverPays(pays);
   return std::string(p && deviseOfferte(p->devise) ? p->devise : courante);
+}
+
+namespace {
+
+// The first strictly positive number among the members, else 0.
+double premierPositif(const Json& objet, std::initializer_list<std::string_view> cles) {
+  for (std::string_view cle : cles)
+    if (const double x = nombre(champ(objet, cle), 0); x > 0) return x;
+  return 0;
+}
+
+}  // namespace
+
+double triDuMono(double mono) {
+  if (mono == 120) return 208;
+  if (mono == 127) return 220;
+  if (mono == 100) return 200;
+  return std::round(mono * std::sqrt(3.0) / 10) * 10;
+}
+
+ReseauBT reseauDuProjet(const Json& projet) {
+  const Json& bt = champ(projet, "reseauBT");
+  const Json& pays = champ(projet, "pays").is_null() ? champ(champ(projet, "site"), "pays") : champ(projet, "pays");
+  const Pays* fiche = pays.is_string() ? trouverPays(texte(pays)) : nullptr;
+  ReseauBT r;
+  double mono = premierPositif(bt, {"mono"});
+  if (mono <= 0) mono = pays.is_object() ? premierPositif(pays, {"mono", "tension"}) : fiche ? fiche->tension : 0;
+  r.mono = mono > 0 ? mono : 230;
+  double tri = premierPositif(bt, {"tri"});
+  if (tri <= 0 && pays.is_object()) tri = premierPositif(pays, {"tri", "tensionTri"});
+  r.tri = tri > 0 ? tri : triDuMono(r.mono);
+  double f = premierPositif(bt, {"f"});
+  if (f <= 0) f = pays.is_object() ? premierPositif(pays, {"f", "frequence"}) : fiche ? fiche->frequence : 0;
+  r.f = f > 0 ? f : 50;
+  return r;
+}
+
+std::string texteMono(const ReseauBT& r) {
+  return js::nombreFrCourt(r.mono, 1) + " V 1P+N " + js::nombreFrCourt(r.f, 1) + " Hz";
+}
+
+std::string texteTri(const ReseauBT& r) {
+  return js::nombreFrCourt(r.tri, 1) + " V 3P+N " + js::nombreFrCourt(r.f, 1) + " Hz";
 }
 
 Json paysJson() {

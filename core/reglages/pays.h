@@ -33,6 +33,23 @@ bool deviseOfferte(std::string_view code);
 // The currency after choosing a country: the country's own when it is offered, else `courante`.
 std::string deviseDuPays(std::string_view pays, std::string_view courante);
 
+// The low-voltage grid of a project: single-phase from the project's `reseauBT.mono`, else its country's
+// voltage (`pays`, else `site.pays`: a country code of the list, or a record with `mono`/`tension`), else 230 V;
+// three-phase from `reseauBT.tri`, else the record's, else derived from the single-phase voltage;
+// frequency from `reseauBT.f`, else the country's, else 50 Hz.
+struct ReseauBT {
+  double mono = 230;
+  double tri = 400;
+  double f = 50;
+};
+ReseauBT reseauDuProjet(const Json& projet);
+// The three-phase voltage of a single-phase grid: 208 V for 120 V, 220 V for 127 V, 200 V for 100 V,
+// otherwise the line voltage U × √3 rounded to 10 V.
+double triDuMono(double mono);
+// The grid's texts: "230 V 1P+N 50 Hz", "400 V 3P+N 50 Hz".
+std::string texteMono(const ReseauBT& r);
+std::string texteTri(const ReseauBT& r);
+
 // The lists as the page reads them: [{code, nom, devise, symbole, tension, frequence}], [{code, libelle}].
 Json paysJson();
 Json devisesJson();

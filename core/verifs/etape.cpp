@@ -1,7 +1,10 @@
 #include "verifs/etape.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "cablage/nomenclature.h"
 #include "commun/js.h"
 #include "verifs/coffret.h"
 #include "verifs/verifs.h"
@@ -71,6 +74,21 @@ void lignesDuCoffret(const Json& k, Json& nomenclature) {
                                  1, "pce", "côté panneaux"));
 }
 
+// One owner per enclosure: a box the boards describe (DC box, AC box or main switchboard) is bought as the
+// boards size it, so the cabling's generic DC and AC protection boxes give way to it.
+void retirerEnveloppesRemplacees(const Json& k, Json& nomenclature) {
+  std::vector<std::string> remplacees;
+  if (champ(k, "tdc").is_object()) remplacees.push_back(cablage::accessoire("coffdc"));
+  if (champ(k, "tac").is_object()) remplacees.push_back(cablage::accessoire("coffac"));
+  if (remplacees.empty()) return;
+  nomenclature.erase(std::remove_if(nomenclature.begin(), nomenclature.end(),
+                                    [&](const Json& l) {
+                                      const std::string_view nom = texte(champ(l, "nom"));
+                                      return std::find(remplacees.begin(), remplacees.end(), nom) != remplacees.end();
+                                    }),
+                     nomenclature.end());
+}
+
 }  // namespace
 
 void etapeCoffret(const Json& projet, Json& R) {
@@ -78,6 +96,7 @@ void etapeCoffret(const Json& projet, Json& R) {
   if (!champ(R, "nomenclature").is_array() || R["nomenclature"].empty()) return;
   Json& nomenclature = R["nomenclature"];
   protectionsFournies(projet, nomenclature);
+  retirerEnveloppesRemplacees(R["coffret"], nomenclature);
   lignesDuCoffret(R["coffret"], nomenclature);
 }
 

@@ -8,6 +8,7 @@
 #include "data/donnees.h"
 #include "verifs/charges.h"
 #include "verifs/protections.h"
+#include "verifs/reseau.h"
 
 namespace tessaro::verifs {
 
@@ -70,6 +71,23 @@ void felicity(Contexte& c) {
                   " : cette marque n'est pas dans la liste de compatibilité Felicity. Vérifiez la communication "
                   "BMS (CAN/RS485) avec le fabricant, ou choisissez un onduleur de la liste.",
               "tab:materiel");
+}
+
+// The inverter's AC output against the grid of the project's country (not for pumping or street lights,
+// whose loads are the program's own).
+void reseauDuPays(Contexte& c) {
+  if (c.systeme() == "pompage" || c.systeme() == "lampadaire") return;
+  const Json& ond = c.r("ond");
+  if (!estObjet(ond)) return;
+  const Json& unite = champ(ond, "unite").is_object() ? champ(ond, "unite") : ond;
+  const reglages::ReseauBT reseau = reglages::reseauDuProjet(c.P);
+  const std::vector<std::string> messages = incompatibilitesReseau(unite, reseau);
+  for (const std::string& m : messages) c.ajouter("Onduleur", "err", m, "tab:materiel");
+  if (messages.empty()) {
+    const bool tri = nombre(champ(unite, "ph"), 1) == 3;
+    c.ajouter("Onduleur", "ok",
+              "Tension de sortie adaptée au réseau du pays (" + (tri ? texteTri(reseau) : texteMono(reseau)) + ").");
+  }
 }
 
 // A pumping drive smaller than its pump.
@@ -279,6 +297,7 @@ std::vector<Point> verifs(const Json& projet, const Json& R) {
   Contexte c{projet, R, points};
   felicity(c);
   materiel(c);
+  reseauDuPays(c);
   variateur(c);
   meteo(c);
   besoins(c);

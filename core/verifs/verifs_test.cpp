@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 #include "appel/appel.h"
 #include "coquille/recalcul.h"
 #include "data/donnees.h"
+#include "reglages/pays.h"
 #include "verifs/coffret.h"
 #include "verifs/corrections.h"
 #include "verifs/protections.h"
@@ -232,6 +234,91 @@ TEST(Verifs, CouplesDeMateriel) {
   EXPECT_EQ(p->t, "Variateur 1,5 kW (1,5 kW) plus petit que la pompe (2,2 kW) : ajoutez la fiche d'un variateur "
                   "d'au moins 2,2 kW (Mon catalogue) et choisissez-le.");
   EXPECT_EQ(p->e, "err");
+}
+
+// Each box is bought once: the bill holds one enclosure line for the DC box and one for the AC box (or the
+// main switchboard), the boards' own when the boards describe the box, on every test project.
+TEST(Coffret, UneSeuleEnveloppeParCoffretDansLaNomenclature) {
+  std::vector<std::filesystem::path> fichiers{std::string(TESSARO_DEPOT_DIR) + "/tests/donnees/exemple.tsolar"};
+  for (const auto& f : std::filesystem::directory_iterator(std::string(TESSARO_DEPOT_DIR) + "/tests/donnees/projets"))
+    if (f.path().extension() == ".tsolar") fichiers.push_back(f.path());
+  int avecDC = 0, avecAC = 0;
+  for (const auto& f : fichiers) {
+    const coquille::Recalcul r = coquille::recalculer(lireFichier(f.string()), {});
+    std::vector<std::string> dc, ac;
+    for (const Json& l : champ(r.R, "nomenclature")) {
+      const std::string nom(texte(champ(l, "nom")));
+      if (nom.rfind("Coffret de protection DC", 0) == 0 || nom.rfind("Coffret modulaire IP65", 0) == 0) dc.push_back(nom);
+      if (nom.rfind("Coffret de protection AC", 0) == 0 || nom.rfind("Armoire TGBT", 0) == 0 ||
+          (nom.rfind("Coffret modulaire", 0) == 0 && nom.find("(AC)") != std::string::npos))
+        ac.push_back(nom);
+    }
+    const Json& k = champ(r.R, "coffret");
+    EXPECT_LE(dc.size(), 1u) << f.filename() << " " << Json(dc).dump();
+    EXPECT_LE(ac.size(), 1u) << f.filename() << " " << Json(ac).dump();
+    if (champ(k, "tdc").is_object() && !dc.empty()) {
+      ++avecDC;
+      EXPECT_EQ(dc[0].rfind("Coffret modulaire IP65", 0), 0u) << f.filename();
+    }
+    if (champ(k, "tac").is_object() && !ac.empty()) {
+      ++avecAC;
+      EXPECT_EQ(ac[0].rfind(booleen(champ(k, "tgbt"), false) ? "Armoire TGBT" : "Coffret modulaire", 0), 0u) << f.filename();
+    }
+  }
+  EXPECT_GT(avecDC, 0);
+  EXPECT_GT(avecAC, 0);
+}
+
+// The inverter's output against the grid of the project's country: the country's single-phase voltage,
+// the three-phase voltage derived from it (120 V → 208 V), the project's own grid over both, the
+// inverter's own range and frequencies over the defaults (220–240 V, 380–415 V, 50/60 Hz).
+TEST(Verifs, TensionDeSortieEtReseauDuPays) {
+  const Json mono = {{"fab", "Marque"}, {"mod", "H5 (5 kW)"}, {"ph", 1}, {"pac", 5000}};
+  const Json tri = {{"fab", "Marque"}, {"mod", "T50"}, {"ph", 3}, {"pac", 50000}};
+  Json us120 = {{"fab", "Marque"}, {"mod", "U6"}, {"ph", 1}, {"uac", {110, 127}}, {"fac", {60}}};
+  struct Cas {
+    Json P;
+    Json ond;
+    std::vector<std::string> attendus;  // the "Onduleur" points of the grid check, in order
+  };
+  const std::string remede = ". Choisissez un modèle prévu pour ce réseau (Mon catalogue) ou un transformateur d'adaptation.";
+  const Cas cas[] = {
+      {{{"pays", "US"}}, mono, {"Onduleur Marque H5 prévu pour 220–240 V monophasé ; réseau du pays : 120 V 60 Hz" + remede}},
+      {{{"pays", "FR"}}, tri, {"Tension de sortie adaptée au réseau du pays (400 V 3P+N 50 Hz)."}},
+      {{{"pays", "CA"}}, tri, {"Onduleur Marque T50 prévu pour 380–415 V triphasé ; réseau du pays : 208 V 60 Hz" + remede}},
+      {{{"pays", "CD"}}, mono, {"Tension de sortie adaptée au réseau du pays (220 V 1P+N 50 Hz)."}},
+      {{{"pays", "KE"}}, mono, {"Tension de sortie adaptée au réseau du pays (240 V 1P+N 50 Hz)."}},
+      {{{"site", {{"pays", "HT"}}}}, mono, {"Onduleur Marque H5 prévu pour 220–240 V monophasé ; réseau du pays : 110 V 60 Hz" + remede}},
+      {{{"pays", "CD"}, {"reseauBT", {{"mono", 127}}}}, mono,
+       {"Onduleur Marque H5 prévu pour 220–240 V monophasé ; réseau du pays : 127 V 50 Hz" + remede}},
+      {{{"pays", "US"}}, us120, {"Tension de sortie adaptée au réseau du pays (120 V 1P+N 60 Hz)."}},
+      {{{"pays", "CD"}}, us120,
+       {"Onduleur Marque U6 prévu pour 110–127 V monophasé ; réseau du pays : 220 V 50 Hz" + remede,
+        "Onduleur prévu pour 60 Hz ; réseau du pays : 50 Hz."}},
+      {{{"pays", "SA"}}, Json{{"fab", "Marque"}, {"mod", "E"}, {"ph", 1}, {"fac", {50}}},
+       {"Onduleur prévu pour 50 Hz ; réseau du pays : 60 Hz."}},
+      {Json::object(), tri, {"Tension de sortie adaptée au réseau du pays (400 V 3P+N 50 Hz)."}},
+      {{{"pays", {{"mono", 120}, {"tri", 208}}}}, Json{{"unite", tri}, {"n", 2}},
+       {"Onduleur Marque T50 prévu pour 380–415 V triphasé ; réseau du pays : 208 V 50 Hz" + remede}},
+  };
+  for (const Cas& c : cas) {
+    std::vector<std::string> obtenus;
+    for (const Point& p : verifs(c.P, Json{{"ond", c.ond}})) {
+      if (p.g != "Onduleur") continue;
+      obtenus.push_back(p.t);
+      EXPECT_EQ(p.e, p.t.rfind("Tension de sortie", 0) == 0 ? "ok" : "err") << p.t;
+      EXPECT_EQ(p.fix, p.e == "ok" ? "" : "tab:materiel") << p.t;
+    }
+    EXPECT_EQ(obtenus, c.attendus) << c.P.dump() << c.ond.dump();
+  }
+  for (const char* systeme : {"pompage", "lampadaire"})
+    for (const Point& p : verifs(Json{{"systeme", systeme}, {"pays", "US"}}, Json{{"ond", mono}})) EXPECT_NE(p.g, "Onduleur");
+}
+
+// The three-phase voltage of a country from its single-phase one.
+TEST(Verifs, TensionTriphaseDuPays) {
+  const std::pair<double, double> cas[] = {{120, 208}, {127, 220}, {100, 200}, {110, 190}, {220, 380}, {230, 400}, {240, 420}};
+  for (auto [u, t] : cas) EXPECT_EQ(reglages::triDuMono(u), t) << u;
 }
 
 // A new project may not produce its dossier; "all corrections" ticks every protection, the bill then

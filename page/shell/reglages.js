@@ -164,6 +164,15 @@ globalThis.TSU12 = (() => {
     } else copierParChamp(champ.value, fini);
   }
 
+  /**
+   * `u12nat`: opens the element's address (`data-url`; one of the page's own, such as a video's "/video/…",
+   * is made absolute) in the system's browser through `lien`.
+   */
+  function ouvrirDansLeNavigateur(el) {
+    const adresse = el.getAttribute('data-url');
+    if (adresse) lien(new URL(adresse, location.href).href);
+  }
+
   function copierParChamp(texte, fini) {
     const t = document.createElement('textarea');
     t.value = texte;
@@ -376,7 +385,7 @@ ${entree('u12veldora', 'VELDORA GROUP')}${entree('maj', 'Rechercher une mise à 
   /** Web and mail links of the page open through `lien`; no address shows at the bottom of the window. */
   function liensEnBoutons() {
     for (const a of document.querySelectorAll('#app a[href^="http"], #app a[href^="mailto:"]')) {
-      a.setAttribute('data-act', 'u12url');
+      a.setAttribute('data-act', 'u12nat');
       a.setAttribute('data-url', a.getAttribute('href'));
       a.setAttribute('href', '#');
       a.setAttribute('role', 'button');
@@ -411,7 +420,7 @@ ${entree('u12veldora', 'VELDORA GROUP')}${entree('maj', 'Rechercher une mise à 
       message.textContent = "Cette vidéo n'est pas encore disponible, ou Internet n'est pas joignable : la première lecture d'une vidéo demande Internet.";
     };
     video.src = adresseVideo(serie, stem);
-    dialogue.querySelector('[data-act="u12vidNav"]')?.setAttribute('data-url', adresseVideo(serie, stem));
+    dialogue.querySelector('.u12-video-nav')?.setAttribute('data-url', adresseVideo(serie, stem));
   }
 
   function lecteur(cle) {
@@ -420,8 +429,8 @@ ${entree('u12veldora', 'VELDORA GROUP')}${entree('maj', 'Rechercher une mise à 
       `<li><button type="button" class="u12-entree" data-act="u12vid" data-serie="${cle}" data-i="${i}">${h(`${i + 1}. ${titre}`)}</button></li>`).join('');
     dlg(serie.titre, `<div class="u12-lecteur"><ol class="u12-videos">${liste}</ol><div><video controls autoplay preload="metadata" style="width:100%;max-height:60vh"></video>
 <p class="u12-video-message" role="status"></p>
-<p><button type="button" class="btn" data-act="u12vidNav">Ouvrir dans le navigateur</button>
-<button type="button" class="btn" data-act="u12url" data-url="${h(SITE_VIDEOS)}">Toutes les vidéos</button></p></div></div>`, true);
+<p><button type="button" class="btn u12-video-nav" data-act="u12nat">Ouvrir dans le navigateur</button>
+<button type="button" class="btn" data-act="u12nat" data-url="${h(SITE_VIDEOS)}">Toutes les vidéos</button></p></div></div>`, true);
     jouer(cle, 0);
   }
 
@@ -433,8 +442,8 @@ ${entree('u12veldora', 'VELDORA GROUP')}${entree('maj', 'Rechercher une mise à 
 
   function editeur() {
     dlg('VELDORA GROUP', `<p>${TITRE} est édité par VELDORA GROUP : logiciels et formations pour les installateurs photovoltaïques.</p>
-<p><button type="button" class="btn" data-act="u12url" data-url="https://www.veldora.example/">www.veldora.example</button>
-<button type="button" class="btn" data-act="u12url" data-url="mailto:support@veldora.example">support@veldora.example</button></p>`);
+<p><button type="button" class="btn" data-act="u12nat" data-url="https://www.veldora.example/">www.veldora.example</button>
+<button type="button" class="btn" data-act="u12nat" data-url="mailto:support@veldora.example">support@veldora.example</button></p>`);
   }
 
   async function quitter() {
@@ -505,8 +514,7 @@ ${entree('u12veldora', 'VELDORA GROUP')}${entree('maj', 'Rechercher une mise à 
         lecteur('form');
       },
       u12vid: (el) => jouer(el.getAttribute('data-serie'), Number(el.getAttribute('data-i'))),
-      u12vidNav: (el) => lien(new URL(el.getAttribute('data-url') || '', location.href).href),
-      u12url: (el) => lien(el.getAttribute('data-url') || ''),
+      u12nat: ouvrirDansLeNavigateur,
       u12copie: copierLien,
       u12ici: (el) => {
         window.open(el.getAttribute('data-url') || '', '_blank', 'width=1100,height=800');

@@ -177,12 +177,16 @@ globalThis.TSSitesMeteo = (() => {
 
   // ---- connection test -----------------------------------------------------------------------------------
 
-  /** The three targets: the maker's update manifest, a NASA POWER and a PVGIS query for one point. */
+  /**
+   * The three targets: the maker's update manifest, a NASA POWER and a PVGIS query for one point, at the
+   * weather services' addresses in use (TSMeteo's configuration).
+   */
   function cibles() {
+    const service = (cle) => TSMeteo.adresse(cle);
     return [
       ['Site VELDORA (mises à jour)', 'https://www.veldora.example/tessaro/maj.json', false],
-      ['NASA POWER', 'https://power.larc.nasa.gov/api/temporal/climatology/point?parameters=ALLSKY_SFC_SW_DWN&community=RE&longitude=15.3&latitude=-4.3&format=JSON', true],
-      ['PVGIS', 'https://re.jrc.ec.europa.eu/api/v5_3/MRcalc?lat=-4.3&lon=15.3&horirrad=1&outputformat=json', true],
+      ['NASA POWER', `${service('nasa')}/api/temporal/climatology/point?parameters=ALLSKY_SFC_SW_DWN&community=RE&longitude=15.3&latitude=-4.3&format=JSON`, true],
+      ['PVGIS', `${service('pvgis')}/api/v5_3/MRcalc?lat=-4.3&lon=15.3&horirrad=1&outputformat=json`, true],
     ];
   }
 
