@@ -4,7 +4,9 @@
  * started headless: the median of 30 calls of `TSApp.render()` (as the page does after an edit), the same with the
  * browser's style and layout forced, the share of each part of the render (inclusive times of the tab's builders,
  * the charts, the engine calls and the HTML parsing), and the functions that cost most by their own time in
- * chromium's sampling profiler. Prints the load average before and after, as the figures depend on it.
+ * chromium's sampling profiler, and the processor time the page's main thread spent on the renders (read from
+ * /proc, so that a loaded machine, which stretches the wall-clock figures, changes it little). Prints the load
+ * average before and after, as the wall-clock figures depend on it.
  *
  *   node tools/mesurer-simulation.js [renders]      (TESSARO_BUILD chooses another build folder)
  */
@@ -15,6 +17,32 @@ const { ouvrirApplication } = require('../tests/outils/navigateur');
 
 const FOIS = Number(process.argv[2]) || 30;
 const charge = () => os.loadavg().map((x) => x.toFixed(2)).join(' ');
+
+/** The processor time (ms) of the main thread of each chromium page process started by this script. */
+function tempsProcesseurDesPages() {
+  const parent = (pid) => {
+    try {
+      return Number(fs.readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ')[1]);
+    } catch {
+      return 0;
+    }
+  };
+  const descendant = (pid) => {
+    for (let p = pid, n = 0; p > 1 && n < 8; p = parent(p), n += 1) if (p === process.pid) return true;
+    return false;
+  };
+  const temps = new Map();
+  for (const nom of fs.readdirSync('/proc').filter((x) => /^\d+$/.test(x))) {
+    try {
+      if (!fs.readFileSync(`/proc/${nom}/cmdline`, 'utf8').includes('--type=renderer') || !descendant(Number(nom))) continue;
+      const champs = fs.readFileSync(`/proc/${nom}/task/${nom}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ');
+      temps.set(nom, ((Number(champs[11]) + Number(champs[12])) * 1000) / 100);
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return temps;
+}
 
 /** In the page: the render's parts, each wrapped to add up its inclusive time over `fois` renders. */
 function mesurerDansLaPage(fois) {
@@ -104,6 +132,16 @@ function plusCouteuses(profil, n) {
     await page.waitForFunction(() => TSApp.S.R.moteur && TSApp.S.R.moteur.prod);
     await page.evaluate(() => { for (let i = 0; i < 5; i += 1) TSApp.render(); });
 
+    const avant = tempsProcesseurDesPages();
+    const CPU_FOIS = 100;
+    const murCpu = await page.evaluate((n) => {
+      const t = performance.now();
+      for (let i = 0; i < n; i += 1) TSApp.render();
+      return performance.now() - t;
+    }, CPU_FOIS);
+    const apres = tempsProcesseurDesPages();
+    const cpu = Math.max(...[...apres].map(([pid, t]) => t - (avant.get(pid) ?? t)));
+
     const session = await page.context().newCDPSession(page);
     await session.send('Profiler.enable');
     await session.send('Profiler.setSamplingInterval', { interval: 100 });
@@ -116,6 +154,7 @@ function plusCouteuses(profil, n) {
     console.log(`onglet Simulation de l'exemple, moteur en cache, ${FOIS} rendus (${m.noeuds} éléments, ${Math.round(m.octets / 1024)} kio de HTML) :`);
     console.log(`  TSApp.render()                    médiane ${ms(m.rendu.mediane)} (min ${ms(m.rendu.min)}, max ${ms(m.rendu.max)})`);
     console.log(`  avec style et mise en page forcés médiane ${ms(m.avecMiseEnPage.mediane)} (min ${ms(m.avecMiseEnPage.min)}, max ${ms(m.avecMiseEnPage.max)})`);
+    console.log(`  temps processeur du fil principal de la page : ${ms(cpu / CPU_FOIS)} par rendu (${CPU_FOIS} rendus en ${ms(murCpu)} d'horloge)`);
     console.log(`  parts (temps inclusif moyen par rendu, rendu instrumenté médiane ${ms(m.total.mediane)}) :`);
     for (const [k, v] of Object.entries(m.parRendu)) console.log(`    ${k.padEnd(44)} ${ms(v)}`);
     console.log(`  éléments par carte : ${m.blocs.map(([t, n]) => `${t} ${n}`).join(' ; ')}`);
