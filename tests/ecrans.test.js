@@ -10,38 +10,24 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const P = require('./outils/programme');
-const { lancerChromium } = require('./outils/navigateur');
+const { ouvrirApplication } = require('./outils/navigateur');
 
 const absent = !fs.existsSync(P.PROGRAMME) && `construisez d’abord le projet : ${P.PROGRAMME} introuvable`;
 /** The example's results as the core computed them in the build. */
 const EXEMPLE = path.join(P.BUILD, 'essais', 'exemple.json');
 const ONGLETS = ['besoins', 'materiel', 'cablage', 'simulation', 'nomenclature', 'economie'];
-// Requests to the web (no network here) are not faults of the screens.
-const ATTENDUS = /\/api\/web\?|net::ERR_|Content Security Policy/;
 
 describe('écrans de résultats', { skip: absent }, () => {
-  let prog;
-  let navigateur;
+  let app;
   let page;
-  const erreurs = [];
+  let erreurs;
 
   before(async () => {
-    prog = await P.demarrer();
-    navigateur = await lancerChromium();
-    const contexte = await navigateur.newContext({ viewport: { width: 1400, height: 900 } });
-    await contexte.route(/^https?:\/\/(?!127\.0\.0\.1)/, (r) => r.abort());
-    await contexte.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false,"pays":"CD"}'));
-    page = await contexte.newPage();
-    page.on('console', (m) => m.type() === 'error' && !ATTENDUS.test(`${m.text()} ${m.location().url}`) && erreurs.push(m.text()));
-    page.on('pageerror', (e) => erreurs.push(e.message));
-    await page.goto(`http://127.0.0.1:${prog.port}/`);
-    await page.evaluate(() => TSApp.pret);
+    app = await ouvrirApplication();
+    ({ page, erreurs } = app);
   });
 
-  after(async () => {
-    await navigateur?.close();
-    if (prog) await P.arreter(prog);
-  });
+  after(() => app?.fermer());
 
   /** The text of the block titled `titre` in the open tab ('' when absent). */
   const texteBloc = (titre) => page.evaluate((t) => {

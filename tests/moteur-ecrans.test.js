@@ -11,36 +11,25 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const P = require('./outils/programme');
-const { lancerChromium } = require('./outils/navigateur');
+const { ouvrirApplication } = require('./outils/navigateur');
 
 const absent = !fs.existsSync(P.PROGRAMME) && `construisez d’abord le projet : ${P.PROGRAMME} introuvable`;
 const RAPPORT = path.join(__dirname, 'donnees', 'validation', 'pvsyst-100kwp-mwh-12p.pdf');
-const ATTENDUS = /\/api\/web\?|net::ERR_|Content Security Policy/;
 
 describe('écrans du moteur', { skip: absent }, () => {
-  let prog;
-  let navigateur;
+  let app;
   let page;
-  const erreurs = [];
+  let erreurs;
 
   before(async () => {
-    prog = await P.demarrer();
-    navigateur = await lancerChromium();
-    const contexte = await navigateur.newContext({ viewport: { width: 1400, height: 900 } });
-    await contexte.route(/^https?:\/\/(?!127\.0\.0\.1)/, (r) => r.abort());
-    await contexte.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false,"pays":"CD"}'));
-    page = await contexte.newPage();
-    page.on('console', (m) => m.type() === 'error' && !ATTENDUS.test(`${m.text()} ${m.location().url}`) && erreurs.push(m.text()));
-    page.on('pageerror', (e) => erreurs.push(e.message));
-    await page.goto(`http://127.0.0.1:${prog.port}/`);
-    await page.evaluate(() => TSApp.pret);
-    await page.locator('.entete [data-act="exemple"]').click();
+    app = await ouvrirApplication();
+    ({ page, erreurs } = app);
+    // The example as its button opens it, shown on the Simulation tab rather than in the 3D field view,
+    // which this file does not look at.
+    await page.evaluate(() => TSApp.remplacerProjet(TSProjet.exempleOuvert(), { tab: 'simulation' }));
   });
 
-  after(async () => {
-    await navigateur?.close();
-    if (prog) await P.arreter(prog);
-  });
+  after(() => app?.fermer());
 
   const ouvrir = async (id) => {
     await page.locator(`.onglets [data-tab="${id}"]`).click();
@@ -86,22 +75,27 @@ describe('écrans du moteur', { skip: absent }, () => {
 
   test('the 12-page PDF report in MWh: read by pdf.js, compared, its weather taken then undone in one step', async () => {
     await ouvrir('simulation');
-    const octets = [...fs.readFileSync(RAPPORT)];
-    const lecture = await page.evaluate(async (o) => {
-      const t = performance.now();
-      const items = await TSMoteurUI.itemsDuPdf(new Uint8Array(o));
-      const t1 = performance.now();
-      const { kwc, pr, mois } = TSApp.S.R.moteur.prod;
-      const r = TSCore.appel('TSValidation.pvsyst', [items, { kwc, pr, mois }]);
-      return { pdf: t1 - t, coeur: performance.now() - t1, lignes: r.lignes.length };
-    }, octets);
-    console.log(`rapport PVsyst de 12 pages : texte du PDF en ${lecture.pdf.toFixed(0)} ms, tableau et comparaison en ${lecture.coeur.toFixed(1)} ms`);
-    assert.equal(lecture.lignes, 8);
-
+    // The file input's own reading is timed: from the file chosen to the engine's comparison, then the comparison.
+    await page.evaluate(() => {
+      const appel = TSCore.appel;
+      const lecture = (globalThis.lectureRapport = {});
+      document.addEventListener('change', () => { lecture.debut = performance.now(); }, { capture: true, once: true });
+      TSCore.appel = (nom, args) => {
+        if (nom !== 'TSValidation.pvsyst') return appel(nom, args);
+        TSCore.appel = appel;
+        const t = performance.now();
+        const r = appel(nom, args);
+        Object.assign(lecture, { pdf: t - lecture.debut, coeur: performance.now() - t });
+        return r;
+      };
+    });
     await page.locator('input[data-act-ch="m8PVsyst"]').setInputFiles(RAPPORT);
     await page.waitForFunction(() => [...document.querySelectorAll('.toast')].some((t) => t.textContent === 'Comparaison avec PVsyst terminée.'));
+    const lecture = await page.evaluate(() => globalThis.lectureRapport);
+    console.log(`rapport PVsyst de 12 pages : fichier et texte du PDF en ${lecture.pdf.toFixed(0)} ms, tableau et comparaison en ${lecture.coeur.toFixed(1)} ms`);
     const c = await page.evaluate(() => TSApp.S.p.validation.pvsyst);
     assert.equal(c.fichier, 'pvsyst-100kwp-mwh-12p.pdf');
+    assert.equal(c.lignes.length, 8);
     assert.equal(c.lignes.find((l) => l.col === 'E_Grid').pvsyst, 128945);
     assert.match(c.conclusion, /multipliées par 15,873/);
 

@@ -10,12 +10,11 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { spawnSync } = require('node:child_process');
 const P = require('./outils/programme');
-const { lancerChromium } = require('./outils/navigateur');
+const { ouvrirApplication } = require('./outils/navigateur');
 
 const absent = (!fs.existsSync(P.PROGRAMME) && `construisez d'abord le projet : ${P.PROGRAMME} introuvable`)
   || (spawnSync('sh', ['-c', 'command -v pdfinfo']).status !== 0 && 'pdfinfo absent : lancez tools/setup.sh')
   || (spawnSync('/usr/bin/python3', ['-c', 'import ezdxf']).status !== 0 && 'python3-ezdxf absent : lancez tools/setup.sh');
-const ATTENDUS = /\/api\/web\?|net::ERR_|Content Security Policy/;
 
 /** Width and height of a PNG from its IHDR chunk. */
 const taillePng = (octets) => [octets.readUInt32BE(16), octets.readUInt32BE(20)];
@@ -33,30 +32,18 @@ print(json.dumps({'calques': sorted(l.dxf.name for l in d.layers),
 }
 
 describe('sources, TGBT et planche de terre', { skip: absent }, () => {
-  let prog;
-  let navigateur;
+  let app;
   let page;
-  const erreurs = [];
+  let erreurs;
 
   before(async () => {
-    prog = await P.demarrer();
-    navigateur = await lancerChromium();
-    const contexte = await navigateur.newContext({ viewport: { width: 1400, height: 900 } });
-    await contexte.route(/^https?:\/\/(?!127\.0\.0\.1)/, (r) => r.abort());
-    await contexte.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false,"pays":"CD"}'));
-    page = await contexte.newPage();
-    page.on('console', (m) => m.type() === 'error' && !ATTENDUS.test(m.text()) && erreurs.push(m.text()));
-    page.on('pageerror', (e) => erreurs.push(e.message));
-    await page.goto(`http://127.0.0.1:${prog.port}/`);
-    await page.evaluate(() => TSApp.pret);
+    app = await ouvrirApplication();
+    ({ page, erreurs } = app);
     // the example without the hourly engine: these checks read the sizing, the cascade and the earthing only
     await page.evaluate(() => TSApp.remplacerProjet({ ...TSProjet.exemple(), simu: { mode: 'rapide' } }));
   });
 
-  after(async () => {
-    await navigateur?.close();
-    if (prog) await P.arreter(prog);
-  });
+  after(() => app?.fermer());
 
   test('the tab shows the switch of the cascade and the board, and a second generator adds a second switch', async () => {
     await page.locator('.onglets [data-tab="sources"]').click();

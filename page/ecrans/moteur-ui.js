@@ -195,9 +195,12 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
         ['jan', 'fév', 'mar', 'avr', 'mai', 'jun', 'jul', 'aoû', 'sep', 'oct', 'nov', 'déc'], 'm³', 'Eau pompée et besoin par mois')
       : '';
     const hyp = po.hyp ? `<p class="aide">${h(typeof po.hyp === 'string' ? po.hyp : JSON.stringify(po.hyp))}</p>` : '';
-    const reglages = reglagesNum('pompage', [['reservoir', 'Réservoir (m³)', (S.p.pompage || {}).reservoir],
-      ['rendement', 'Rendement maximal de la motopompe (%)', (S.p.pompage || {}).rendement]]);
-    return E.bloc('Pompage solaire', `${tete}${barres}${hyp}${reglages}`);
+    const pompage = S.p.pompage || {};
+    const reglages = reglagesNum('pompage', [['reservoir', 'Réservoir (m³)', pompage.reservoir],
+      ['rendement', 'Rendement maximal de la motopompe (%)', pompage.rendement]]);
+    const puisage = `<label class="case"><input type="checkbox" data-act-ch="pompJour24"${pompage.jour24 === true ? ' checked' : ''}> ` +
+      'Besoin puisé sur 24 h (sinon de 6 h à 18 h)</label>';
+    return E.bloc('Pompage solaire', `${tete}${barres}${hyp}${reglages}${puisage}`);
   }
 
   /** Number inputs bound to `chemin.cle`, each with the value in use as its placeholder. */
@@ -401,6 +404,10 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
           }
         }, 30);
       },
+      pompJour24: (el) => {
+        S.p.pompage = { ...(S.p.pompage || {}), jour24: Boolean(el.checked) };
+        recalculer('');
+      },
       m8ProfilSuppr: () => {
         if (S.p.hybride) delete S.p.hybride.profilImporte;
         recalculer('');
@@ -450,14 +457,23 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
   }
 
   /**
-   * On opening the Simulation tab: a project with monthly weather but no hourly series, whose site series is not
-   * cached, starts the site's hourly download; the series is kept when it arrives for the same project.
+   * Whether opening the Simulation tab starts the site's hourly download: a single-site project (a multi-site
+   * document downloads the series of its sites itself) with monthly weather, no hourly series and no refusal of
+   * the automatic series, whose site has coordinates and whose series is not cached yet.
+   * @param {object} P project @param {(lat: number, lon: number) => object|null} enCache the cached series
    */
+  function telechargementAttendu(P, enCache) {
+    const meteo = P && P.meteo;
+    if (!meteo || meteo.horaire || meteo.serieAuto === false || !Array.isArray(meteo.ghi)) return false;
+    if (TSNom.estMultiSite(P)) return false;
+    if (!TSMeteo8760.aDesCoordonnees(P.site)) return false;
+    return !enCache(P.site.lat, P.site.lon);
+  }
+
+  /** Starts the automatic download when it is due; the series is kept when it arrives for the same project. */
   function telechargementAuto(app, S) {
     const P = S.p;
-    const meteo = P.meteo;
-    if (!meteo || meteo.horaire || meteo.serieAuto === false || !Array.isArray(meteo.ghi)) return;
-    if (!P.site || !TSMeteo8760.aDesCoordonnees(P.site)) return;
+    if (!telechargementAttendu(P, TSMeteo8760.enCache)) return;
     TSMeteo8760.auto(P.site.lat, P.site.lon, (serie) => {
       if (S.p !== P || !P.meteo || P.meteo.horaire) return;
       P.meteo.horaire = serie;
@@ -476,5 +492,5 @@ ${nombre('csvFacteur', 'Facteur des valeurs', 1)}${nombre('planIncl', 'Inclinais
     };
   }
 
-  return { avant, apres, economie, noteElectrique, annexes, itemsDuPdf, enregistrerPVsyst, enregistrerHOMER, meteoDuRapport, cartePVsyst, carteHOMER };
+  return { avant, apres, economie, noteElectrique, annexes, telechargementAttendu, telechargementAuto, itemsDuPdf, enregistrerPVsyst, enregistrerHOMER, meteoDuRapport, cartePVsyst, carteHOMER };
 })();

@@ -35,8 +35,14 @@ globalThis.TSApp = {
   telecharger(nom, texte, type) { journal.push(['telecharger', nom, texte, type]); },
 };
 globalThis.TSErgo = { enregistrer: () => journal.push(['enregistrer', JSON.stringify(TSApp.S.p.meteo)]) };
-globalThis.TSMeteo8760 = { aDesCoordonnees: (s) => Boolean(s) && Number.isFinite(Number(s.lat)) && Number.isFinite(Number(s.lon)) };
-for (const f of ['shell/format.js', 'ecrans/commun.js', 'rapport/moteur-doc.js', 'ecrans/moteur-ui.js']) executer(f);
+/** The site series cache and the background download, recorded: `auto` keeps the callback it was given. */
+const telechargements = [];
+globalThis.TSMeteo8760 = {
+  aDesCoordonnees: (s) => Boolean(s) && Number.isFinite(Number(s.lat)) && Number.isFinite(Number(s.lon)),
+  enCache: () => null,
+  auto: (lat, lon, suite) => telechargements.push({ lat, lon, suite }),
+};
+for (const f of ['shell/format.js', 'shell/nom.js', 'ecrans/commun.js', 'rapport/moteur-doc.js', 'ecrans/moteur-ui.js']) executer(f);
 const { TSMoteurUI: U, TSApp: A } = globalThis;
 
 const texteRapport = fs.readFileSync(path.join(DONNEES, 'pvsyst-100kwp-kwh.txt'), 'utf8');
@@ -44,6 +50,14 @@ const texteRapport = fs.readFileSync(path.join(DONNEES, 'pvsyst-100kwp-kwh.txt')
 const fichier = (name, contenu) => ({
   name, type: '', text: async () => String(contenu), arrayBuffer: async () => Uint8Array.from(contenu).buffer,
 });
+/** Resolves once `condition()` holds (polled every 5 ms, at most 20 s). */
+async function attendre(condition) {
+  const fin = Date.now() + 20000;
+  while (!condition()) {
+    if (Date.now() > fin) throw new Error('condition jamais remplie');
+    await new Promise((r) => setTimeout(r, 5));
+  }
+}
 /** Runs a file action and waits for its asynchronous reading. */
 async function deposer(act, f) {
   A.ACT[act]({ files: [f], value: 'x' });
@@ -156,4 +170,107 @@ test('hourly CSV export: the file and the name the engine gives', () => {
   assert.equal(nom, TSCore.appel('TSMoteur.nomCsv', [P]));
   assert.equal(texte.trim().split('\n').length, 8761);
   assert.match(type, /^text\/csv/);
+});
+
+test('automatic hourly download: only a single-site project with monthly weather, no series, not cached', () => {
+  const { P } = etatEssai('exemple');
+  const { lat, lon } = P.site;
+  const sansCache = () => null;
+  const cas = [
+    ['single site, monthly weather', (p) => p, sansCache, true],
+    ['an empty multi-site table is still one site', (p) => ({ ...p, multi: { sites: [] } }), sansCache, true],
+    ['multi-site document', (p) => ({ ...p, multi: { sites: [{ nom: 'A', kw: 10 }, { nom: 'B', kw: 5 }] } }), sansCache, false],
+    ['hourly series already there', (p) => ({ ...p, meteo: { ...p.meteo, horaire: { src: 'PVGIS' } } }), sansCache, false],
+    ['automatic series refused', (p) => ({ ...p, meteo: { ...p.meteo, serieAuto: false } }), sansCache, false],
+    ['no monthly weather', (p) => ({ ...p, meteo: { nom: 'x' } }), sansCache, false],
+    ['no weather at all', (p) => ({ ...p, meteo: undefined }), sansCache, false],
+    ['site without coordinates', (p) => ({ ...p, site: { ville: 'Kinshasa' } }), sansCache, false],
+    ['site series cached', (p) => p, (a, b) => (a === lat && b === lon ? { src: 'PVGIS' } : null), false],
+  ];
+  for (const [nom, projet, enCache, attendu] of cas) {
+    assert.equal(U.telechargementAttendu(projet(structuredClone(P)), enCache), attendu, nom);
+  }
+});
+
+test('automatic hourly download: started on opening, stored when it arrives for the same project only', () => {
+  const app = { recalc: () => journal.push(['recalc']), render() {}, toast: (t) => journal.push(['toast', t]) };
+  const { P } = etatEssai('exemple');
+  const S = { p: P, R: {} };
+  telechargements.length = 0;
+  journal.length = 0;
+  U.telechargementAuto(app, { p: { ...P, multi: { sites: [{}, {}] } }, R: {} });
+  assert.equal(telechargements.length, 0, 'a multi-site document downloads its sites itself');
+
+  U.telechargementAuto(app, S);
+  assert.deepEqual(telechargements.map((t) => [t.lat, t.lon]), [[P.site.lat, P.site.lon]]);
+  telechargements[0].suite({ src: 'PVGIS-TMY' });
+  assert.deepEqual(P.meteo.horaire, { src: 'PVGIS-TMY' });
+  assert.deepEqual(journal, [['recalc'], ['toast', 'Série horaire chargée : PVGIS-TMY.']]);
+
+  // Another project opened before the series arrives: it is not written into that one.
+  const { P: premier } = etatEssai('exemple');
+  const S2 = { p: premier, R: {} };
+  U.telechargementAuto(app, S2);
+  S2.p = etatEssai('hemisphere-nord').P;
+  telechargements[1].suite({ src: 'PVGIS-TMY' });
+  assert.equal(premier.meteo.horaire, undefined);
+  assert.equal(S2.p.meteo.horaire, undefined);
+  assert.equal(journal.length, 2);
+});
+
+test('pumping: the draw over 24 h is set on the card and changes the engine\'s pumping', () => {
+  const { P, R } = etatEssai('pompage');
+  Object.assign(A.S, { p: P, R });
+  const carte = () => U.apres(A.S).match(/<h2>Pompage solaire<\/h2>.*?(?=<div class="bloc"|$)/s)[0];
+  assert.match(carte(), /<input type="checkbox" data-act-ch="pompJour24">/);
+  journal.length = 0;
+  A.ACT.pompJour24({ checked: true });
+  assert.equal(P.pompage.jour24, true);
+  assert.equal(P.pompage.q, 25, 'the other pumping settings are kept');
+  assert.deepEqual(journal.map(([k]) => k), ['recalc']);
+  assert.match(carte(), /<input type="checkbox" data-act-ch="pompJour24" checked>/);
+
+  // The engine reads the setting: the hypothesis text and the hourly draw follow it.
+  const jour = TSCore.appel('TSMoteur.calculer', [{ ...P, pompage: { ...P.pompage, jour24: false } }, R, { series: false }]).pomp;
+  const nuit = TSCore.appel('TSMoteur.calculer', [P, R, { series: false }]).pomp;
+  assert.match(jour.hyp, /puisé de 6 h à 18 h$/);
+  assert.match(nuit.hyp, /puisé sur 24 h$/);
+  assert.equal(Math.round(nuit.t.besoin), Math.round(jour.t.besoin), 'the same need');
+  assert.notEqual(nuit.t.fourni, jour.t.fourni, 'served over another time of day');
+  A.ACT.pompJour24({ checked: false });
+  assert.equal(P.pompage.jour24, false);
+});
+
+test('optimisation button: the table is filled from the engine\'s combinations, best and current marked', async () => {
+  const { P, R } = etatEssai('hybride-groupe');
+  const S = { p: P, R: { ...R, moteur: { ...R.moteur, optim: null } } };
+  Object.assign(A.S, S);
+  assert.match(U.economie(A.S), /data-act="m8Optim"/);
+  journal.length = 0;
+  A.ACT.m8Optim();
+  assert.deepEqual(journal, [['toast', 'Recherche de la meilleure combinaison…']], 'said before the engine runs');
+  await attendre(() => A.S.R.moteur.optim);
+  const r = A.S.R.moteur.optim;
+  const attendu = TSCore.appel('TSFinance.optimiser', [P, R, R.moteur.pvLocal, R.moteur.hyb.charge]);
+  assert.deepEqual(r, attendu, 'the engine\'s answer, unchanged');
+  const html = U.economie(A.S);
+  assert.doesNotMatch(html, /data-act="m8Optim"/);
+  const lignes = html.match(/<h2>Optimisation du champ et des batteries<\/h2>.*?<tbody>(.*?)<\/tbody>/s)[1].match(/<tr>.*?<\/tr>/gs);
+  assert.equal(lignes.length, Math.min(8, r.combinaisons.length));
+  const premiere = r.combinaisons[0];
+  const cellules = (l) => [...l.matchAll(/<td[^>]*>([^<]*)<\/td>/g)].map((m) => m[1]);
+  assert.deepEqual(cellules(lignes[0]).slice(0, 2), [TSFormat.nf(premiere.kwc, 1), TSFormat.nf(premiere.kwh, 1)]);
+  const marques = lignes.map((l) => cellules(l).at(-1));
+  assert.deepEqual(marques, r.combinaisons.slice(0, 8).map((x) => [x.meilleur ? 'meilleure' : '', x.actuel ? 'actuelle' : ''].filter(Boolean).join(', ')));
+  assert.ok(marques.some((m) => m.includes('meilleure')));
+});
+
+test('optimisation button: a refusal of the engine is said', async () => {
+  const { P, R } = etatEssai('exemple');
+  Object.assign(A.S, { p: P, R: { ...R, moteur: { ...R.moteur, optim: null, pvLocal: [1, 2] } } });
+  journal.length = 0;
+  A.ACT.m8Optim();
+  await attendre(() => journal.length === 2);
+  assert.equal(journal[1][1], 'Optimisation impossible : production locale absente (8 760 valeurs attendues)');
+  assert.equal(A.S.R.moteur.optim, null);
 });

@@ -103,7 +103,9 @@ globalThis.TSEcranSimulation = (() => {
     const heures = sim && liste(sim.heures);
     if (!heures || !heures.length) return E.bloc('Journée type', `${selecteurMois(S)}${E.vide(ATTENTE)}`);
     const etiquettes = heures.map((r, i) => `${E.nombre(r && r.h) ?? i} h`);
-    const puissances = E.courbes(etiquettes, [
+    // Once the engine ran, its year gives the production shown everywhere: the typical day keeps its battery.
+    const avecMoteur = Boolean(R.moteur && R.moteur.prod);
+    const puissances = avecMoteur ? '' : E.courbes(etiquettes, [
       { nom: 'Production PV (W)', valeurs: heures.map((r) => r && r.pv) },
       { nom: 'Consommation (W)', valeurs: heures.map((r) => r && r.conso) },
     ], 'Journée type : production et consommation');
@@ -114,7 +116,7 @@ globalThis.TSEcranSimulation = (() => {
     const mois = E.nombre(sim.m);
     const tete = E.chiffres([
       ['Mois simulé', mois === null ? E.TIRET : MOIS[mois] || E.TIRET],
-      ['Production PV', E.fmt(t.pv, 0, 'Wh')],
+      ...(avecMoteur ? [] : [['Production PV', E.fmt(t.pv, 0, 'Wh')]]),
       ['Consommation', E.fmt(t.conso, 0, 'Wh')],
       ['Réseau', E.fmt(t.reseau, 0, 'Wh')],
       ['Groupe', E.fmt(t.groupe, 0, 'Wh')],

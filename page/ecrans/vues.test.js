@@ -185,3 +185,23 @@ test('blocks computed by engine entries show when the entry answers and are left
   assert.ok(rendre('materiel', R).includes('Marge de 31,1 %'));
   for (const n of ['TSDim.profilCharge', 'TSDim.dureeVie', 'TSDim.stockageBilan']) delete reponses[n];
 });
+
+test('Simulation: the typical day\'s production gives way to the engine\'s year; pumping shows no typical day', () => {
+  const PRODUCTION = 'Journée type : production et consommation';
+  let avecMoteur = 0;
+  for (const nom of NOMS) {
+    const R = exempleR(nom);
+    if (!R.sim || !R.sim.heures || !R.sim.heures.length) continue;
+    const html = rendre('simulation', R);
+    const moteur = Boolean(R.moteur && R.moteur.prod);
+    avecMoteur += moteur ? 1 : 0;
+    const pompage = Boolean(R.moteur && R.moteur.pomp);
+    assert.equal(html.includes('<h2>Journée type</h2>'), !pompage, nom);
+    assert.equal(html.includes(PRODUCTION), !moteur, nom);
+    assert.equal(html.includes('Journée type : état de charge'), !pompage, nom);
+    // Without the engine's year the typical day still draws its production.
+    const sansMoteur = rendre('simulation', { ...R, moteur: undefined });
+    assert.ok(sansMoteur.includes(PRODUCTION) && sansMoteur.includes('Production PV'), nom);
+  }
+  assert.ok(avecMoteur > 0);
+});

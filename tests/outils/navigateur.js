@@ -31,3 +31,43 @@ async function ouvrirPageDuProgramme({ console: avecConsole = false } = {}) {
 }
 
 module.exports.ouvrirPageDuProgramme = ouvrirPageDuProgramme;
+
+// Requests to the web (no network here) are not faults of the screens.
+const ERREURS_ATTENDUES = /\/api\/web\?|net::ERR_|Content Security Policy/;
+
+/**
+ * The program started headless and its application page open in a 1400 × 900 chromium page, as the screen
+ * tests use it: requests to the web aborted, automatic updates off, country "CD", the shell ready.
+ * `erreurs` collects the page's uncaught errors and its console errors other than the aborted web requests;
+ * `fermer()` closes the browser and stops the program.
+ */
+async function ouvrirApplication() {
+  const P = require('./programme');
+  // The program (which waits for port 47831 while another copy holds it) and chromium start side by side.
+  const [prog, navigateur] = await Promise.allSettled([P.demarrer(), lancerChromium()]);
+  const fermer = () => Promise.all([
+    navigateur.status === 'fulfilled' && navigateur.value.close(),
+    prog.status === 'fulfilled' && P.arreter(prog.value),
+  ]);
+  if (prog.status === 'rejected' || navigateur.status === 'rejected') {
+    await fermer();
+    throw prog.reason || navigateur.reason;
+  }
+  try {
+    const contexte = await navigateur.value.newContext({ viewport: { width: 1400, height: 900 } });
+    await contexte.route(/^https?:\/\/(?!127\.0\.0\.1)/, (r) => r.abort());
+    await contexte.addInitScript(() => localStorage.setItem('tsolar_reglages', '{"majAuto":false,"pays":"CD"}'));
+    const page = await contexte.newPage();
+    const erreurs = [];
+    page.on('console', (m) => m.type() === 'error' && !ERREURS_ATTENDUES.test(`${m.text()} ${m.location().url}`) && erreurs.push(m.text()));
+    page.on('pageerror', (e) => erreurs.push(e.message));
+    await page.goto(`http://127.0.0.1:${prog.value.port}/`);
+    await page.evaluate(() => TSApp.pret);
+    return { prog: prog.value, navigateur: navigateur.value, page, erreurs, fermer };
+  } catch (e) {
+    await fermer();
+    throw e;
+  }
+}
+
+module.exports.ouvrirApplication = ouvrirApplication;
