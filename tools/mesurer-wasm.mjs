@@ -54,8 +54,8 @@ const wasm = mediane(temps);
 console.log(`core.wasm (Node)  TSMoteur.calculer : ${wasm.toFixed(1)} ms CPU (médiane de ${FOIS})`);
 
 if (cheminBench) {
-  const r = spawnSync(cheminBench, ['--benchmark_filter=^AppelMoteurExemple$', '--benchmark_format=json',
-    '--benchmark_repetitions=5', '--benchmark_report_aggregates_only=true'], { encoding: 'utf8' });
+  const r = spawnSync(cheminBench, ['--benchmark_filter=^AppelMoteurExemple/', '--benchmark_format=json'],
+    { encoding: 'utf8' });
   const ligne = JSON.parse(r.stdout).benchmarks.find((b) => b.aggregate_name === 'median');
   const natif = ligne.cpu_time;
   console.log(`natif             TSMoteur.calculer : ${natif.toFixed(1)} ms CPU (médiane)`);
