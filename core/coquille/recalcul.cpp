@@ -375,12 +375,13 @@ void moteurHoraire(const Json& projet, const Json& vue, const Ombre& ombre, cons
   Json options = {{"monteCarlo", false}, {"date", o.date}, {"series", o.series}};
   if (ombre.table) {
     // Known by its study's key: the table itself is copied into the options only when the engine has
-    // to run (a cached result is found by the key alone).
+    // to run (a cached result is found by the key alone, the same key with the table in the options).
     options["cleOmbre"] = ombre.cle;
     options["ombre"] = true;
-    if (!moteur::dansLeCache(moteur::cle(complet, r.R, options))) options["ombre"] = *ombre.table;
   }
-  Json m = moteur::calculer(complet, r.R, options);
+  const std::string cle = moteur::cle(complet, r.R, options);
+  if (ombre.table && !moteur::dansLeCache(cle)) options["ombre"] = *ombre.table;
+  Json m = moteur::calculer(complet, r.R, options, cle);
   if (m.is_null()) return;
   const Json& eGrid = champ(champ(m, "prod"), "eGrid");
   if (eGrid.is_number()) {

@@ -76,9 +76,16 @@ hybride::Groupe groupeDeSubstitution(const Site& s) {
 // The situation without the project: the site as it is — its grid with its outages (permanent for
 // "factures", whose premise is a grid without outages) and its existing generator, no PV, no battery —
 // whatever the project's own supply; a site with neither grid nor generator gets a substitute generator.
-// Returns its description.
+// Returns its description. Simulated once per site and grid availability (kept in `w`); leaves the grid
+// of the situation in w.reseau.
 std::string situationSans(const std::string& id, const Site& s, Travail& w, hybride::Totaux& base) {
   reseauDuScenario(id == "factures" ? id : std::string(), s, w.reseau);
+  for (const SansProjet& deja : w.sansProjet) {
+    if (deja.site == &s && deja.reseau == w.reseau) {
+      base = deja.t;
+      return deja.txt;
+    }
+  }
   std::string txt;
   hybride::Groupe g = s.groupe;
   if (toujoursAbsent(w.reseau) && !(s.groupe.kw > 0)) {
@@ -91,6 +98,7 @@ std::string situationSans(const std::string& id, const Site& s, Travail& w, hybr
   sansStockage.kwh = 0;
   hybride::annee(w.zeros.data(), s.charge.kw.data(), w.reseau.data(), sansStockage, g, options(s, false), w.annee);
   base = w.annee.t;
+  w.sansProjet.push_back({&s, w.reseau, txt, base});
   return txt;
 }
 

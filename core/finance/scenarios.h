@@ -54,13 +54,24 @@ struct Site {
 std::optional<std::string> lireSite(const Json& projet, const Json& resultats, const Json& pvLocal,
                                      const Json& load, const Json& ctx, Site& site);
 
-// Storage reused from one yearly dispatch to the next.
+// The situation without the project of one site for one grid availability: its description and its year.
+struct SansProjet {
+  const Site* site = nullptr;
+  std::vector<std::uint8_t> reseau;
+  std::string txt;
+  hybride::Totaux t;
+};
+
+// Storage reused from one yearly dispatch to the next. The years without the project are kept by site and
+// grid availability (most scenarios of a site share the project's grid), so each is simulated once: the
+// site's load, battery and generator must not change while a Travail serves it.
 struct Travail {
   hybride::Annee annee;
   std::vector<hybride::Cycle> cycles;
   std::vector<double> pile;
   std::vector<std::uint8_t> reseau;
   std::vector<double> zeros = std::vector<double>(8760, 0.0);
+  std::vector<SansProjet> sansProjet;
 };
 
 struct Scenario {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "appel/appel.h"
+#include "hybride/reseau.h"
 
 namespace tessaro::finance {
 namespace {
@@ -139,6 +140,53 @@ TEST(Scenarios, LaSituationSansProjetEstLeSiteTelQuIlEst) {
   const double sansDefaillance = a.t.achat * s.f.tarif + a.capital * s.f.entretien / 100 - a.base.achat * s.f.tarif;
   EXPECT_NEAR(an1 - sansDefaillance, (nonServi - nonServiSans) * s.f.coutDefaillance, 1e-6);
   EXPECT_EQ(s.f.coutDefaillance, 1);
+}
+
+// The analysis simulates each year without the project once per grid availability and shares it between
+// its scenarios. Over sites with a grid that fails every evening (the "factures" scenario's own grid is
+// then another one), a random grid (whose outage sensitivities change the grid) and no grid, every scenario
+// and every outage sensitivity of the analysis has the bits of the same scenario computed on its own.
+TEST(Scenarios, AnalyseIdentiqueAuxScenariosCalculesSeuls) {
+  Json coupuresDuSoir = Json::array();
+  for (int k = 0; k < HEURES; ++k) coupuresDuSoir.push_back(k % 24 >= 18 && k % 24 < 23 ? 0 : 1);
+  struct Cas {
+    const char* systeme;
+    const char* mode;
+    double rachat;
+    Json dispo;
+  };
+  const Cas cas[] = {{"hybride", "calendrier", 0.1, coupuresDuSoir},
+                     {"hybride", "aleatoire", 0, coupuresDuSoir},
+                     {"reseau", "calendrier", 0.1, coupuresDuSoir},
+                     {"autonome", "aucun", 0, Json(std::vector<int>(HEURES, 0))}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(std::string(c.systeme) + " / " + c.mode);
+    static Json p, r = Json::object();
+    p = projet(c.systeme, c.rachat);
+    if (std::string(c.systeme) == "hybride") p["groupe"] = {{"kva", 5}};  // else none: a substitute one
+    Json ctx = contexte(c.mode);
+    ctx["reseau"]["dispo"] = c.dispo;
+    Site s;
+    ASSERT_FALSE(lireSite(p, r, pvLocal(), charge(), ctx, s).has_value());
+    Travail w;
+    const Json a = analyser(s, w);
+    ASSERT_GE(a["scenarios"].size(), 1u);
+    for (const Json& sc : a["scenarios"]) {
+      Travail seul;
+      EXPECT_EQ(sc, ecrireScenario(scenario(sc["id"].get<std::string>(), s, seul))) << sc["id"];
+    }
+    int coupures = 0;
+    for (const Json& ligne : a["sensibilite"]) {
+      if (ligne["param"] != "Coupures du réseau") continue;
+      ++coupures;
+      const std::vector<std::uint8_t> reseau = s.ctx.reseau;
+      hybride::coupuresAleatoires(1.5 * ligne["facteur"].get<double>(), 4, 1, s.ctx.reseau);
+      Travail seul;
+      EXPECT_EQ(ligne["van"], Json(scenario(a["reference"].get<std::string>(), s, seul).eco.van));
+      s.ctx.reseau = reseau;
+    }
+    EXPECT_EQ(coupures, std::string(c.mode) == "aleatoire" ? 2 : 0);
+  }
 }
 
 TEST(Scenarios, UnProjetQuiCoupeLesChargesPaieLEnergieNonServie) {

@@ -8,6 +8,7 @@
 
 #include "appel/table.h"
 #include "commun/js.h"
+#include "commun/objet.h"
 #include "irradiance/inverse.h"
 #include "meteo/calendrier.h"
 #include "meteo/synthetique.h"
@@ -104,7 +105,7 @@ void ajouterDonneesDuSite(const Json& projet, Json& serie) {
 }
 
 Json serieReelle(const Json& projet, const Json& stockee, std::vector<double> ghi, std::string src) {
-  Json s = Json::object();
+  Json s = objet(12);
   s["src"] = std::move(src);
   s["t0"] = nombre(champ(stockee, "t0"), T0);
   s["mid"] = nombre(champ(stockee, "mid"), MILIEU_HEURE);
@@ -124,9 +125,8 @@ Json serieReelle(const Json& projet, const Json& stockee, std::vector<double> gh
 
 Json serieSynthetique(const Json& projet) {
   const DonneesSynthetiques donnees = donneesSynthetiques(projet);
-  AnneeSynthetique annee;
-  construireAnneeSynthetique(donnees, annee);
-  Json s = Json::object();
+  const AnneeSynthetique& annee = anneeSynthetique(donnees);
+  Json s = objet(12);
   s["src"] = descriptionSynthetique(donnees.source);
   s["t0"] = T0 - donnees.lon / 15 * 3600;
   s["mid"] = MILIEU_HEURE;

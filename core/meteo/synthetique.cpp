@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <utility>
 
 #include "commun/js.h"
@@ -100,7 +102,10 @@ struct Mois {
   int premierJour;  // day of year of its first day (1–365)
 };
 
-void construireMois(const DonneesSynthetiques& d, const Mois& m, js::Mulberry32& generateur,
+// The daily temperature cycle's shape at the 24 mid-hours, computed once per year.
+using FormeJour = std::array<double, 24>;
+
+void construireMois(const DonneesSynthetiques& d, const Mois& m, const FormeJour& forme, js::Mulberry32& generateur,
                     double& uPrecedent, AnneeSynthetique& annee) {
   const MoisSynthetique& entree = d.mois[m.indice];
   std::array<double, joursMax> h0{};
@@ -126,7 +131,7 @@ void construireMois(const DonneesSynthetiques& d, const Mois& m, js::Mulberry32&
     repartirJour(d.lat, m.premierJour + j, k[j] * h0[j], &annee.ghi[debut]);
     const double amplitude = ecart * (0.75 + 0.5 * k[j] / std::max(0.1, ktm) * 0.5);
     for (int h = 0; h < 24; ++h) {
-      annee.ta[debut + h] = moyenne - amplitude / 2 + amplitude * formeTemperature(h);
+      annee.ta[debut + h] = moyenne - amplitude / 2 + amplitude * forme[h];
       annee.ws[debut + h] = entree.vent;
     }
   }
@@ -172,10 +177,54 @@ void construireAnneeSynthetique(const DonneesSynthetiques& donnees, AnneeSynthet
   annee.ta.assign(HEURES_AN, 0.0);
   annee.ws.assign(HEURES_AN, 0.0);
   js::Mulberry32 generateur(js::versUint32(graineSynthetique(donnees.lat, donnees.lon)));
+  FormeJour forme{};
+  for (int h = 0; h < 24; ++h) forme[h] = formeTemperature(h);
   double uPrecedent = 0.5;
   for (int m = 0; m < 12; ++m) {
-    construireMois(donnees, {m, JOURS_MOIS[m], JOURS_AVANT_MOIS[m] + 1}, generateur, uPrecedent, annee);
+    construireMois(donnees, {m, JOURS_MOIS[m], JOURS_AVANT_MOIS[m] + 1}, forme, generateur, uPrecedent, annee);
   }
+}
+
+namespace {
+
+// The synthetic years already built, by the inputs that make them (the site and its monthly means; the
+// source's name only describes them), compared bit for bit so that a value that is not a number still
+// finds its own year.
+class MemoireSynthetique {
+ public:
+  const AnneeSynthetique& obtenir(const DonneesSynthetiques& d) {
+    const Cle cle = cleDe(d);
+    for (const auto& [c, annee] : entrees_)
+      if (std::memcmp(c.data(), cle.data(), sizeof(Cle)) == 0) return annee;
+    if (entrees_.size() >= anneesRetenues) entrees_.pop_front();
+    entrees_.emplace_back(cle, AnneeSynthetique{});
+    construireAnneeSynthetique(d, entrees_.back().second);
+    return entrees_.back().second;
+  }
+
+ private:
+  static constexpr std::size_t anneesRetenues = 8;
+  using Cle = std::array<double, 2 + 4 * 12>;
+  static Cle cleDe(const DonneesSynthetiques& d) {
+    Cle c{};
+    c[0] = d.lat;
+    c[1] = d.lon;
+    for (int m = 0; m < 12; ++m) {
+      c[2 + 4 * m] = d.mois[m].ghi;
+      c[3 + 4 * m] = d.mois[m].tmin;
+      c[4 + 4 * m] = d.mois[m].tmax;
+      c[5 + 4 * m] = d.mois[m].vent;
+    }
+    return c;
+  }
+  std::deque<std::pair<Cle, AnneeSynthetique>> entrees_;
+};
+
+}  // namespace
+
+const AnneeSynthetique& anneeSynthetique(const DonneesSynthetiques& donnees) {
+  static MemoireSynthetique memoire;
+  return memoire.obtenir(donnees);
 }
 
 std::string descriptionSynthetique(const std::string& source) {

@@ -52,6 +52,9 @@ double irradiationExtraterrestreJour(double lat, int n);
 
 // Fills `annee` (its vectors are resized to 8,760 and reused).
 void construireAnneeSynthetique(const DonneesSynthetiques& donnees, AnneeSynthetique& annee);
+// The same year, built once for given inputs and kept (eight sites, the oldest dropped): each
+// recalculation of a project without a measured year reads it again. Valid until the next call.
+const AnneeSynthetique& anneeSynthetique(const DonneesSynthetiques& donnees);
 
 // Collares-Pereira and Rabl (1979) weights of day n (1–365) at the 24 mid-hours of solar time,
 // unnormalised: (a + b·cos ω)·(cos ω − cos ωs) for |ω| < ωs. Returns the sum of the 24 weights.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 #include "appel/appel.h"
 #include "meteo/bendt.h"
@@ -107,6 +108,38 @@ TEST(Synthetique, TemperatureMoyenneDuMois) {
     const double moyenne = std::accumulate(debut, debut + heuresDuMois(m), 0.0) / heuresDuMois(m);
     const double attendue = (p["meteo"]["tmin"][m].get<double>() + p["meteo"]["tmax"][m].get<double>()) / 2;
     EXPECT_NEAR(moyenne, attendue, 0.05) << "mois " << m + 1;
+  }
+}
+
+// The kept years: over more inputs than the memory holds (four sites, each also with one of its inputs
+// changed at a time: a month's irradiation, a minimum, a maximum, the wind, a coordinate), read twice in
+// turn, every year handed out is the one built afresh from the same inputs.
+TEST(Synthetique, AnneeGardeeIdentiqueAUneAnneeConstruite) {
+  std::vector<DonneesSynthetiques> entrees;
+  for (const Site& s : sites) {
+    const DonneesSynthetiques d = donneesSynthetiques(projetDe(s));
+    entrees.push_back(d);
+    for (int k = 0; k < 5; ++k) {
+      DonneesSynthetiques v = d;
+      if (k == 0) v.mois[5].ghi *= 1.01;
+      if (k == 1) v.mois[0].tmin -= 1;
+      if (k == 2) v.mois[7].tmax += 1;
+      if (k == 3) v.mois[11].vent = 2;
+      if (k == 4) v.lon += 0.01;
+      entrees.push_back(v);
+    }
+  }
+  for (int passe = 0; passe < 2; ++passe) {
+    for (std::size_t i = 0; i < entrees.size(); ++i) {
+      AnneeSynthetique attendue;
+      construireAnneeSynthetique(entrees[i], attendue);
+      const AnneeSynthetique& lue = anneeSynthetique(entrees[i]);
+      EXPECT_EQ(lue.ghi, attendue.ghi) << "entrée " << i << ", passe " << passe;
+      EXPECT_EQ(lue.ta, attendue.ta) << "entrée " << i << ", passe " << passe;
+      EXPECT_EQ(lue.ws, attendue.ws) << "entrée " << i << ", passe " << passe;
+      const AnneeSynthetique& relue = anneeSynthetique(entrees[i]);
+      EXPECT_EQ(relue.ghi, attendue.ghi) << "entrée " << i << ", relue";
+    }
   }
 }
 

@@ -9,13 +9,16 @@
 #include "commun/js.h"
 #include "commun/objet.h"
 #include "data/donnees.h"
+#include "elec/calcul.h"
 #include "finance/finance.h"
+#include "finance/scenarios.h"
 #include "hybride/charge.h"
 #include "hybride/reseau.h"
 #include "hybride/simulation.h"
 #include "meteo/calendrier.h"
 #include "meteo/qualite.h"
 #include "meteo/tableaux.h"
+#include "pompage/pompage.h"
 #include "production/production.h"
 #include "production/resultats.h"
 #include "production/systeme.h"
@@ -42,17 +45,43 @@ Cache& cache() {
   return c;
 }
 
+// The sizing results as the steps read them: an object, none when not one.
+const Json& objetOuVide(const Json& resultats) {
+  static const Json vide = Json::object();
+  return resultats.is_object() ? resultats : vide;
+}
+
 const Json* enCache(const std::string& k) {
   for (const auto& e : cache().entrees)
     if (e.first == k) return &e.second;
   return nullptr;
 }
 
+// Empties a results tree container by container. The JSON library frees an array by first moving each of
+// its elements onto a stack of its own, which for the hourly series of a dropped result costs about as
+// much as computing them; emptying the containers directly frees the same memory.
+void liberer(Json& j) {
+  if (j.is_array()) {
+    auto& a = j.get_ref<Json::array_t&>();
+    for (Json& x : a) liberer(x);
+    a.clear();
+  } else if (j.is_object()) {
+    auto& o = j.get_ref<Json::object_t&>();
+    for (auto& membre : o) liberer(membre.second);
+    o.clear();
+  }
+}
+
 void garder(const std::string& k, Json r) {
   auto& e = cache().entrees;
+  for (auto& x : e)
+    if (x.first == k) liberer(x.second);
   e.erase(std::remove_if(e.begin(), e.end(), [&](const auto& x) { return x.first == k; }), e.end());
   e.emplace_back(k, std::move(r));
-  while (e.size() > TAILLE_CACHE) e.pop_front();
+  while (e.size() > TAILLE_CACHE) {
+    liberer(e.front().second);
+    e.pop_front();
+  }
 }
 
 bool estSerieHoraire(const Json& v) { return v.is_array() && v.size() == static_cast<std::size_t>(HEURES); }
@@ -140,13 +169,14 @@ Json couplage(const Json& projet, const Json& sys, bool dc) {
   return {{"mode", "DC"}, {"etaInv", eta}, {"pac", pac}, {"txt", TEXTE_DC}};
 }
 
-// The load read by the economics: the dispatch's own, else the project's profile.
-Json chargePourEconomie(const Json& projet, const Json& hyb) {
+// The load read by the economics: the dispatch's own, else the project's profile (written into `profil`).
+const Json& chargePourEconomie(const Json& projet, const Json& hyb, Json& profil) {
   const Json& c = champ(hyb, "charge");
   if (c.is_object() && champ(c, "kw").is_array()) return c;
   hybride::ProfilCharge p;
   hybride::profilCharge(projet, p);
-  return hybride::ecrireProfil(p, true);
+  profil = hybride::ecrireProfil(p, true);
+  return profil;
 }
 
 Json contexteEconomie(const Json& projet, const Json& prod, const Json& coupl) {
@@ -168,14 +198,15 @@ void noter(Json& r, const char* membre, const char* etapeNom, Json resultat) {
   r[membre] = std::move(resultat);
 }
 
+// The steps of the other modules are called on the caller's own values: a call through the table would
+// copy the project and the whole sizing results into its list of arguments, then free them.
 void economie(const Json& projet, const Json& resultats, const Json& options, Json& r) {
-  const Json charge = chargePourEconomie(projet, r["hyb"]);
+  Json profil;
+  const Json& charge = chargePourEconomie(projet, r["hyb"], profil);
   const Json ctx = contexteEconomie(projet, r["prod"], r["couplage"]);
-  noter(r, "fin", "économie", etape("TSFinance.analyser", Json::array({projet, resultats, r["pvLocal"], charge, ctx})));
-  if (booleen(champ(options, "optimiser"), false)) {
-    noter(r, "optim", "économie",
-          etape("TSFinance.optimiser", Json::array({projet, resultats, r["pvLocal"], charge, ctx})));
-  }
+  noter(r, "fin", "économie", finance::analyser(projet, resultats, r["pvLocal"], charge, ctx));
+  if (booleen(champ(options, "optimiser"), false))
+    noter(r, "optim", "économie", finance::optimiser(projet, resultats, r["pvLocal"], charge, ctx));
 }
 
 Json resultatVide(const std::string& k, const Json& options) {
@@ -232,14 +263,6 @@ void versLocal(const std::vector<T>& pac, double tz, std::vector<double>& local)
 template void versLocal<float>(const std::vector<float>&, double, std::vector<double>&);
 template void versLocal<double>(const std::vector<double>&, double, std::vector<double>&);
 
-Json etape(std::string_view nom, const Json& args) {
-  const Fonction* f = tableDesAppels().trouver(nom);
-  if (f == nullptr) return Json();
-  std::string faute = verifierArguments(*f, args);
-  if (!faute.empty()) return erreur(std::move(faute));
-  return f->calcul(Arguments(args, f->arguments));
-}
-
 std::string cle(const Json& projet, const Json& resultats, const Json& options) {
   std::string t = "[";
   js::ajouterJson(Json(VERSION), t);
@@ -275,7 +298,12 @@ std::string cle(const Json& projet, const Json& resultats, const Json& options) 
 
 Json calculer(const Json& projet, const Json& resultats, const Json& options) {
   if (!projet.is_object() || !aUneMeteo(projet)) return Json();
-  const std::string k = cle(projet, resultats, options);
+  return calculer(projet, resultats, options, cle(projet, resultats, options));
+}
+
+Json calculer(const Json& projet, const Json& resultatsDonnes, const Json& options, const std::string& k) {
+  if (!projet.is_object() || !aUneMeteo(projet)) return Json();
+  const Json& resultats = objetOuVide(resultatsDonnes);
   const bool series = booleen(champ(options, "series"), true);
   if (!booleen(champ(options, "forcer"), false)) {
     if (const Json* c = enCache(k)) {
@@ -308,7 +336,7 @@ Json calculer(const Json& projet, const Json& resultats, const Json& options) {
   r["couplage"] = couplage(projet, sys, dc && !pompage);
 
   if (avecProduction && pompage) {
-    noter(r, "pomp", "pompage", etape("TSPompage.simuler", Json::array({projet, resultats, r["pvLocal"]})));
+    noter(r, "pomp", "pompage", pompage::simuler(projet, resultats, pv));
   } else if (avecProduction && ((systeme != "reseau" && systeme != "centrale") ||
                                 booleen(champ(champ(projet, "hybride"), "forcer"), false))) {
     Json o{{"monteCarlo", booleen(champ(options, "monteCarlo"), true)}};
@@ -318,7 +346,7 @@ Json calculer(const Json& projet, const Json& resultats, const Json& options) {
   if (avecProduction && !pompage && !eclairage) economie(projet, resultats, options, r);
   const Json& cables = champ(resultats, "cables");
   if ((cables.is_array() || cables.is_object()) && !cables.empty()) {
-    noter(r, "elec", "électrique", etape("TSElec.calculer", Json::array({projet, resultats})));
+    noter(r, "elec", "électrique", elec::calculer(projet, resultats));
   }
   Json copie = copiePour(r, series);
   garder(k, std::move(r));
@@ -359,9 +387,10 @@ Json finance(const Json& projet, const Json& resultats, const Json& moteur) {
   const Json& capex = champ(champ(r, "fin"), "capex");
   if (booleen(champ(capex, "saisi"), false) && nombre(champ(capex, "total"), -1) == prixSaisis) return r;
   if (!r["erreurs"].is_array()) r["erreurs"] = Json::array();
-  const Json charge = chargePourEconomie(projet, r["hyb"]);
+  Json profil;
+  const Json& charge = chargePourEconomie(projet, r["hyb"], profil);
   const Json ctx = contexteEconomie(projet, r["prod"], r["couplage"]);
-  noter(r, "fin", "économie", etape("TSFinance.analyser", Json::array({projet, resultats, r["pvLocal"], charge, ctx})));
+  noter(r, "fin", "économie", finance::analyser(projet, objetOuVide(resultats), r["pvLocal"], charge, ctx));
   if (r["fin"].is_object()) r["fin"]["capexTotal"] = champ(champ(r["fin"], "capex"), "total");
   r["optim"] = nullptr;
   return r;

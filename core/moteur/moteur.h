@@ -21,6 +21,9 @@ inline constexpr std::string_view VERSION = "3.2.3";
 // series (false: the results without their hourly series, see `sansSeries`)}.
 // The results object, or null without a project or weather.
 Json calculer(const Json& projet, const Json& resultats, const Json& options);
+// The same with its cache key already computed by `cle` on these inputs (a caller that looked in the
+// cache first does not hash them twice).
+Json calculer(const Json& projet, const Json& resultats, const Json& options, const std::string& cle);
 
 // The results without their hourly series (every array of 8,760 values, at any depth): what the screens
 // and the dossier read, a tenth of the text. The full results stay in the cache under `cle`.
@@ -59,9 +62,5 @@ void versLocal(const std::vector<T>& pac, double tz, std::vector<double>& local)
 void vider();
 std::size_t tailleCache();
 bool dansLeCache(const std::string& cle);
-
-// The seam to the other modules of the engine: the entry `nom` of the call table with `args`;
-// null when no such entry is registered.
-Json etape(std::string_view nom, const Json& args);
 
 }  // namespace tessaro::moteur

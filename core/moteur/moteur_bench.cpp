@@ -1,6 +1,6 @@
 // Cost of TSMoteur.calculer on the example hybrid project after the recalculation's sizing: the whole
 // engine (production, dispatch, economics and electrical steps that are registered), Monte-Carlo off,
-// cache bypassed; and the 100 Monte-Carlo years of a random grid on their own.
+// cache bypassed (also through the JSON call, as core.wasm receives it); and the 100 Monte-Carlo years of a random grid on their own.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "appel/appel.h"
+#include "commun/js.h"
 #include "coquille/recalcul.h"
 #include "moteur/moteur.h"
 
@@ -46,9 +48,27 @@ void CalculerExemple(benchmark::State& state, bool monteCarlo, const char* resea
 }
 
 void MoteurExemple(benchmark::State& state) { CalculerExemple(state, false, nullptr); }
+
+// The same call as the page makes it through core.wasm, JSON text in and out: the native side of
+// tools/mesurer-wasm.mjs.
+void AppelMoteurExemple(benchmark::State& state) {
+  const Exemple e = exemple();
+  if (!e.projet.is_object()) {
+    state.SkipWithError("exemple.tsolar introuvable");
+    return;
+  }
+  const std::string args =
+      js::stringify(Json::array({e.projet, e.resultats, Json{{"forcer", true}, {"monteCarlo", false}}}));
+  std::string sortie;
+  for (auto _ : state) {
+    appel("TSMoteur.calculer", args, sortie);
+    benchmark::DoNotOptimize(sortie.data());
+  }
+}
 void MoteurExempleMonteCarlo100(benchmark::State& state) { CalculerExemple(state, true, "aleatoire"); }
 
 BENCHMARK(MoteurExemple)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(AppelMoteurExemple)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MoteurExempleMonteCarlo100)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
