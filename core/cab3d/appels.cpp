@@ -13,6 +13,7 @@ Json controlerEntree(const Arguments& a) {
 }
 Json bilanEntree(const Arguments& a) { return cab3d::bilan(a.valeur(0), a.valeur(1)); }
 Json listeCablesEntree(const Arguments& a) { return cab3d::listeCables(a.valeur(0), a.valeur(1)); }
+Json feuilleCablesEntree(const Arguments& a) { return cab3d::feuilleCables(a.valeur(0), a.valeur(1)); }
 Json traceEntree(const Arguments& a) {
   return cab3d::trace(a.valeur(0), a.texte(1), a.texte(2), static_cast<int>(a.entier(3)));
 }
@@ -54,6 +55,8 @@ void enregistrerCab3d(Table& t) {
              "{ok, total, manque, trop, note (/20 ou « — »)}", bilanEntree});
   t.ajouter({"TSCab3D.listeCables", "liste des câbles (faits, sinon proposés)", {modele(), faits()},
              "[{de, vers, cable, S [mm²], coul, L [m], rem}]", listeCablesEntree});
+  t.ajouter({"TSCab3D.feuilleCables", "liste des câbles en feuille « Câbles » pour TSEchanges.xlsx", {modele(), faits()},
+             "[{nom, lignes, larg}]", feuilleCablesEntree});
   t.ajouter({"TSCab3D.trace", "cheminement d'une liaison dans la goulotte",
              {modele(), arg::texte("a"), arg::texte("b"), arg::entier("k").parDefaut(0).entre(0, 1e6)},
              "{pts [[x, y, z] m], L [m]} ou null", traceEntree});
@@ -61,7 +64,7 @@ void enregistrerCab3d(Table& t) {
              {arg::objet("{modele, faits}")}, "[{a, b, k, pts, rayon [m], coul, rayure, L [m]}]", cheminsEntree});
   t.ajouter({"TSCab3D.rayon", "rayon d'un câble dessiné", {arg::nombre("S", "mm²")}, "m", rayonEntree});
   t.ajouter({"TSCab3D.flux", "flux de la journée type à une heure", {P(), R(), arg::nombre("heure", "h").parDefaut(12)},
-             "{h, pv, maison, soc, reseau, groupe, perdu, net [W], charge, particules}", fluxEntree});
+             "{h, pv, maison [W], soc [0–1], socPct [%], reseau, groupe, perdu, net [W], charge, particules}", fluxEntree});
   t.ajouter({"TSCab3D.supports", "support des batteries : dimensions, cornière, nomenclature, conseils", {P(), R()},
              "{type, titre, dimensions, lignes, conseils, …} ou null", supportsEntree});
   t.ajouter({"TSCab3D.typeSupport", "type de support d'un parc de batteries",

@@ -51,6 +51,8 @@ double rayonCable(double S);
 Json chemins(const Json& m, const Json& faits);
 // One row per made connection (or per proposed one when none is made): {de, vers, cable, S, coul, L, rem}.
 Json listeCables(const Json& m, const Json& faits);
+// The cable list as the sheet "Câbles" of a workbook for the XLSX writer.
+Json feuilleCables(const Json& m, const Json& faits);
 
 // Flows of the typical day at an hour: PV, house, battery, grid and generator, with the particles of
 // each kind of cable.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "appel/appel.h"
 #include "cab3d/cab3d.h"
 #include "coquille/recalcul.h"
+#include "verifs/verifs.h"
 
 namespace tessaro::cab3d {
 namespace {
@@ -23,6 +25,28 @@ Json hybride(int chaines = 2, int nbP = 2) {
           {"chaines", {{"nStr", chaines}}},
           {"cables", {{"dc", {{"S", 6}}}, {"bat", {{"S", 35}}}, {"ac", {{"S", 10}}}}}};
 }
+
+// Net battery flow = PV − load − lost + grid + generator; no particles below 20 W.
+TEST(Cab3dFlux, JourneeType) {
+  Json R = hybride();
+  R["sim"]["heures"] = Json::array();
+  for (int h = 0; h < 24; ++h) R["sim"]["heures"].push_back({{"pv", 0}, {"conso", 300}, {"soc", 0.5}, {"perdu", 0}});
+  R["sim"]["heures"][12] = {{"pv", 3000}, {"conso", 400}, {"soc", 0.98}, {"perdu", 2590}, {"reseau", 0}, {"groupe", 0}};
+  const Json midi = flux({}, R, 12);
+  EXPECT_EQ(midi["socPct"], 98);
+  ASSERT_EQ(midi["particules"].size(), 2u);  // PV and house; the 10 W of charge are below the threshold
+  EXPECT_EQ(midi["particules"][0]["coul"], "#ffd400");
+  EXPECT_NEAR(midi["particules"][0]["vitesse"].get<double>(), 0.08 + 0.5 * 0.6, 1e-12);
+  const Json nuit = flux({}, R, 22.4);
+  EXPECT_EQ(nuit["h"], 22);
+  EXPECT_EQ(nuit["net"], -300);
+  EXPECT_EQ(nuit["particules"][0]["dom"], "bat");
+  EXPECT_EQ(nuit["particules"][0]["coul"], "#ff8a3d");
+  EXPECT_NEAR(nuit["particules"][0]["vitesse"].get<double>(), 0.08 + 0.05 * 0.6, 1e-12);
+}
+
+Json projetSupport(const char* choix = "auto") { return {{"cab3d", {{"support", choix}}}}; }
+Json resultatsBatteries(Json bat, int n) { return {{"bat", std::move(bat)}, {"prop", {{"nbS", 1}, {"nbP", n}}}}; }
 
 std::vector<std::string> nomsDesBornes(const Json& m, std::string_view app) {
   std::vector<std::string> r;
@@ -98,6 +122,7 @@ TEST(Cab3dModele, ProjetsDEssai) {
   std::vector<std::filesystem::path> fichiers{depot + "/tests/donnees/exemple.tsolar"};
   for (const auto& f : std::filesystem::directory_iterator(depot + "/tests/donnees/projets"))
     if (f.path().extension() == ".tsolar") fichiers.push_back(f.path());
+  std::set<std::string> types;
   for (const auto& f : fichiers) {
     std::ifstream in(f, std::ios::binary);
     std::ostringstream txt;
@@ -115,7 +140,15 @@ TEST(Cab3dModele, ProjetsDEssai) {
     const Json c = chemins(m, nullptr);
     EXPECT_EQ(c.size(), m["liens"].size()) << f;
     for (const Json& l : listeCables(m, Json::array())) EXPECT_GT(l["L"].get<double>(), 0) << f;
+    // The supports are in the results and their lines in the bill of materials.
+    const Json& s = r.R["supports"];
+    if (!s.is_object()) continue;
+    types.insert(s["type"].get<std::string>());
+    int lignes = 0;
+    for (const Json& l : r.R["nomenclature"]) lignes += l["cat"] == "Supports des batteries";
+    EXPECT_EQ(lignes, static_cast<int>(s["lignes"].size())) << f;
   }
+  EXPECT_TRUE(types.count("rack") && types.count("socle"));
 }
 
 Json modeleAtelier() { return modele({{"systeme", "hybride"}}, hybride(2, 2)); }
@@ -195,10 +228,43 @@ TEST(Cab3dCables, RayonsEtListe) {
   const Json c = chemins(m, nullptr);
   for (const Json& x : c)
     if (x["a"] == "ond:TERRE") EXPECT_EQ(x["rayure"], "#f5d300");
+  const Json f = feuilleCables(m, Json::array({Json::array({"cbat:OND+", "ond:BAT+"})}));
+  EXPECT_EQ(f[0]["nom"], "Câbles");
+  EXPECT_EQ(f[0]["lignes"][0], Json::array({"De", "Vers", "Câble", "Couleur", "Longueur (m)", "Remarque"}));
+  EXPECT_EQ(f[0]["lignes"][1][0], "Coffret batterie Vers onduleur +");
 }
 
-Json projetSupport(const char* choix = "auto") { return {{"cab3d", {{"support", choix}}}}; }
-Json resultatsBatteries(Json bat, int n) { return {{"bat", std::move(bat)}, {"prop", {{"nbS", 1}, {"nbP", n}}}}; }
+const verifs::Point* point(const std::vector<verifs::Point>& v, std::string_view g) {
+  for (const verifs::Point& p : v)
+    if (p.g == g) return &p;
+  return nullptr;
+}
+
+TEST(Cab3dVerifs, AtelierEtSupports) {
+  Json R = hybride();
+  Json P = {{"systeme", "hybride"}};
+  EXPECT_EQ(point(verifs::verifs(P, R), "Câblage 3D"), nullptr) << "sans raccordement, pas de point";
+  const Json m = modele(P, R);
+  P["cab3d"]["faits"] = Json::array({Json::array({"cbat:OND+", "ond:BAT+"}), Json::array({"ond:BAT-", "cbat:OND-"})});
+  const std::size_t total = m["liens"].size();
+  const verifs::Point* a = point(verifs::verifs(P, R), "Câblage 3D");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->e, "att");
+  EXPECT_EQ(a->fix, "tab:cab3d");
+  EXPECT_EQ(a->t, "Atelier : 2 / " + std::to_string(total) + " raccordements justes (" + std::to_string(total - 2) + " manquent).");
+  P["cab3d"]["faits"] = Json::array();
+  for (const Json& l : m["liens"]) P["cab3d"]["faits"].push_back({l["a"], l["b"]});
+  EXPECT_EQ(point(verifs::verifs(P, R), "Câblage 3D")->e, "ok");
+
+  R["supports"] = supports(P, R);
+  const verifs::Point* s = point(verifs::verifs(P, R), "Supports des batteries");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->e, "ok");
+  EXPECT_EQ(s->t.rfind("Socle en béton : ", 0), 0u) << s->t;
+  R["bat"]["kg"] = 700;
+  R["supports"] = supports(projetSupport("rack"), R);
+  EXPECT_EQ(point(verifs::verifs(P, R), "Supports des batteries")->e, "att");
+}
 
 // Eight 45 kg batteries of a library record without size: the typical LFP module (0.44 × 0.40 × 0.22 m).
 TEST(Cab3dSupports, RackDeHuitBatteries) {

@@ -60,7 +60,7 @@ class Local {
     const double z = nombre(app["pos"][2], 0);
     for (std::size_t i = 0; i < liste.size(); ++i) {
       const Borne& b = liste[i];
-      const std::string id = texte(app["id"]).data() + std::string(":") + b.cle;
+      const std::string id = std::string(texte(app["id"])) + ":" + b.cle;
       ports.push_back({{"id", id}, {"app", app["id"]}, {"appNom", app["nom"]}, {"nom", b.nom},
                        {"lib", std::string(texte(app["court"])) + " " + b.nom}, {"pol", b.pol}, {"dom", b.dom},
                        {"pos", point(x0 + i * pas, y, z)}, {"dir", direction(dessus ? SORTIE_HAUT : SORTIE_BAS)}});
