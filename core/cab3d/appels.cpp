@@ -8,6 +8,7 @@ namespace tessaro {
 namespace {
 
 Json modeleEntree(const Arguments& a) { return cab3d::modele(a.valeur(0), a.valeur(1)); }
+Json deplacerEntree(const Arguments& a) { return cab3d::deplacer(a.valeur(0), a.texte(1), a.valeur(2)); }
 Json controlerEntree(const Arguments& a) {
   return cab3d::controler(a.valeur(0), a.texte(1), a.texte(2), a.valeur(3));
 }
@@ -49,6 +50,9 @@ Argument faits() { return arg::tableau("faits").parDefaut(Json::array()); }
 void enregistrerCab3d(Table& t) {
   t.ajouter({"TSCab3D.modele", "local technique : appareils, bornes, liaisons proposées, batteries et support", {P(), R()},
              "{local, E, ports, liens, notes, bats, support}", modeleEntree});
+  t.ajouter({"TSCab3D.deplacer", "déplacements du local après avoir tiré un appareil (ou « bats », le parc)",
+             {arg::objet("dep").parDefaut(Json::object()), arg::texte("id"), arg::tableau("delta")},
+             "{id: [dx, dy, dz] m, bornés au centimètre}", deplacerEntree});
   t.ajouter({"TSCab3D.controler", "règle de l'atelier pour raccorder deux bornes",
              {modele(), arg::texte("a"), arg::texte("b"), faits()}, "{ok, msg}", controlerEntree});
   t.ajouter({"TSCab3D.bilan", "raccordements faits comparés aux liaisons proposées", {modele(), faits()},

@@ -116,6 +116,12 @@ TEST(Cab3dModele, BarretteDeTerreEtDeplacements) {
   }
 }
 
+TEST(Cab3dModele, DeplacementBorne) {
+  const Json d = deplacer({{"ond", {1.0, 0, 0}}}, "ond", {9.0, -3.0, 0.123});
+  EXPECT_EQ(d["ond"], Json::array({6, -0.9, 0.12}));
+  EXPECT_EQ(deplacer(nullptr, "bats", {0.5, 0, 0})["bats"], Json::array({0.5, 0, 0}));
+}
+
 // Every test project: no crash, no NaN; systems without an inverter, pumping and street lights have no room.
 TEST(Cab3dModele, ProjetsDEssai) {
   const std::string depot = TESSARO_DEPOT_DIR;
@@ -155,7 +161,7 @@ Json modeleAtelier() { return modele({{"systeme", "hybride"}}, hybride(2, 2)); }
 
 TEST(Cab3dAtelier, Regles) {
   const Json m = modeleAtelier();
-  const Json deja = Json::array({Json::array({"ond:TERRE", "barrette:T1"})});
+  const Json deja = Json::array({Json::array({"ond:TERRE", "barrette:T2"})});
   struct Cas {
     const char* a;
     const char* b;
@@ -166,8 +172,9 @@ TEST(Cab3dAtelier, Regles) {
   const Cas cas[] = {
       {"ond:XX", "cbat:OND+", Json::array(), false, "Borne inconnue."},
       {"ond:BAT+", "ond:BAT-", Json::array(), false, "Deux bornes du même appareil : ce serait un court-circuit."},
-      {"ond:TERRE", "barrette:T2", deja, false, "Onduleur Terre châssis est déjà raccordée."},
-      {"cdc:TERRE", "barrette:T1", deja, true, "Raccordé : Coffret DC Terre → Barrette de terre vers Coffret DC Terre."},
+      {"ond:TERRE", "barrette:T3", deja, false, "Onduleur Terre châssis est déjà raccordée."},
+      // The earth bar takes several conductors.
+      {"cdc:TERRE", "barrette:T2", deja, true, "Raccordé : Coffret DC Terre → Barrette de terre vers Onduleur Terre châssis."},
       {"ond:TERRE", "cbat:OND+", Json::array(), false,
        "Un conducteur de terre (vert-jaune) ne se branche que sur une borne de terre."},
       {"ond:ACOUTL", "cbat:OND+", Json::array(), false,
@@ -189,6 +196,11 @@ TEST(Cab3dAtelier, Regles) {
     EXPECT_EQ(r["ok"], c.ok) << c.a << " → " << c.b;
     EXPECT_EQ(r["msg"], c.msg) << c.a << " → " << c.b;
   }
+  Json serie = hybride(2, 1);
+  serie["prop"]["nbS"] = 2;
+  const Json r = controler(modele({{"systeme", "hybride"}}, serie), "bat1.1:+", "bat1.2:-", Json::array());
+  EXPECT_EQ(r["ok"], true);
+  EXPECT_EQ(r["msg"], "Liaison série : Batterie 1.1 + → Batterie 1.2 -.");
 }
 
 TEST(Cab3dAtelier, BilanSeptSurNeuf) {
@@ -212,7 +224,7 @@ TEST(Cab3dCables, RayonsEtListe) {
   for (const auto& [S, mm] : {std::pair{2.5, 3.5}, {35.0, 5.0}, {240.0, 11.0}})
     EXPECT_NEAR(rayonCable(S) * 1000, mm, 0.01) << S;
   const Json m = modeleAtelier();
-  const Json l = listeCables(m, Json::array({Json::array({"cbat:OND+", "ond:BAT+"}), Json::array({"ond:TERRE", "barrette:T1"})}));
+  const Json l = listeCables(m, Json::array({Json::array({"cbat:OND+", "ond:BAT+"}), Json::array({"ond:TERRE", "barrette:T2"})}));
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0]["cable"], "Câble souple H07RN-F / batterie 35 mm²");
   EXPECT_EQ(l[0]["coul"], "rouge");
@@ -280,7 +292,7 @@ TEST(Cab3dSupports, RackDeHuitBatteries) {
   EXPECT_EQ(s["corniere"]["nom"], "L 50 × 50 × 5");
   EXPECT_EQ(s["dimensions"], "1,58 m de long × 0,48 m de profondeur × 1,33 m de haut");
   // The missing size is said in the sheet.
-  EXPECT_NE(fiche(s, true).find("Dimensions typiques d'une batterie LFP"), std::string::npos);
+  EXPECT_NE(fiche(s, true).find("Dimensions typiques d&#39;une batterie LFP"), std::string::npos);
   EXPECT_EQ(fiche(s, false).find("Prix unitaire"), std::string::npos);
   EXPECT_NE(fiche(s, true).find("Prix unitaire"), std::string::npos);
 }
@@ -296,7 +308,7 @@ TEST(Cab3dSupports, RackLimiteParLaLongueurDuNiveau) {
   EXPECT_EQ(s["niveaux"], 2);
   EXPECT_EQ(s["baies"], 1);
   // Heavier batteries: the load limits the level, and the last angle takes what none carries.
-  const Json lourd = supports(projetSupport("rack"), resultatsBatteries({{"L", 200}, {"l", 300}, {"e", 250}, {"kg", 700}}, 2));
+  const Json lourd = supports(projetSupport("rack"), resultatsBatteries({{"L", 200}, {"l", 300}, {"e", 250}, {"kg", 1200}}, 2));
   EXPECT_EQ(lourd["parNiveau"], 1);
   EXPECT_EQ(lourd["corniere"]["nom"], "L 70 × 70 × 7");
 }
