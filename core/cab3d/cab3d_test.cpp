@@ -108,11 +108,18 @@ TEST(Cab3dModele, BarretteDeTerreEtDeplacements) {
   for (const Json& l : m["liens"])
     if (l["a"] == "ond:TERRE") S = l["S"];
   EXPECT_EQ(S, 16);
-  for (const Json& l : m["liens"])
-    EXPECT_NE(l["a"], "ond:ACOUTPE") << "la terre de sortie AC suit sa phase et son neutre";
+  // The AC output earth runs with its phase and neutral to the AC box, not to the bar.
+  for (const Json& l : m["liens"]) {
+    if (l["a"] != "ond:ACOUTPE") continue;
+    EXPECT_EQ(l["b"], "cac:EPE");
+  }
   for (const Json& e : m["E"]) {
-    if (e["id"] == "ond") EXPECT_DOUBLE_EQ(e["pos"][0].get<double>(), 0.5);
-    if (e["type"] == "batterie") EXPECT_GT(e["pos"][2].get<double>(), 1.0);
+    if (e["id"] == "ond") {
+      EXPECT_DOUBLE_EQ(e["pos"][0].get<double>(), 0.5);
+    }
+    if (e["type"] == "batterie") {
+      EXPECT_GT(e["pos"][2].get<double>(), 1.0);
+    }
   }
 }
 
@@ -142,7 +149,9 @@ TEST(Cab3dModele, ProjetsDEssai) {
     const std::string systeme(texte(champ(P, "systeme")));
     const bool sansLocal = systeme == "pompage" || systeme == "lampadaire" || !r.R["ond"].is_object();
     EXPECT_EQ(m["local"].get<bool>(), !sansLocal) << f;
-    if (sansLocal) EXPECT_TRUE(m["E"].empty()) << f;
+    if (sansLocal) {
+      EXPECT_TRUE(m["E"].empty()) << f;
+    }
     const Json c = chemins(m, nullptr);
     EXPECT_EQ(c.size(), m["liens"].size()) << f;
     for (const Json& l : listeCables(m, Json::array())) EXPECT_GT(l["L"].get<double>(), 0) << f;
@@ -238,8 +247,11 @@ TEST(Cab3dCables, RayonsEtListe) {
   EXPECT_NEAR(t["pts"][3][2].get<double>(), 0.045, 1e-12);
   EXPECT_DOUBLE_EQ(l[0]["L"].get<double>(), std::ceil(t["L"].get<double>() * 11 - 1e-9) / 10);
   const Json c = chemins(m, nullptr);
-  for (const Json& x : c)
-    if (x["a"] == "ond:TERRE") EXPECT_EQ(x["rayure"], "#f5d300");
+  for (const Json& x : c) {
+    if (x["a"] == "ond:TERRE") {
+      EXPECT_EQ(x["rayure"], "#f5d300");
+    }
+  }
   const Json f = feuilleCables(m, Json::array({Json::array({"cbat:OND+", "ond:BAT+"})}));
   EXPECT_EQ(f[0]["nom"], "Câbles");
   EXPECT_EQ(f[0]["lignes"][0], Json::array({"De", "Vers", "Câble", "Couleur", "Longueur (m)", "Remarque"}));
@@ -259,23 +271,29 @@ TEST(Cab3dVerifs, AtelierEtSupports) {
   const Json m = modele(P, R);
   P["cab3d"]["faits"] = Json::array({Json::array({"cbat:OND+", "ond:BAT+"}), Json::array({"ond:BAT-", "cbat:OND-"})});
   const std::size_t total = m["liens"].size();
-  const verifs::Point* a = point(verifs::verifs(P, R), "Câblage 3D");
+  const auto deux = verifs::verifs(P, R);
+  const verifs::Point* a = point(deux, "Câblage 3D");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->e, "att");
   EXPECT_EQ(a->fix, "tab:cab3d");
   EXPECT_EQ(a->t, "Atelier : 2 / " + std::to_string(total) + " raccordements justes (" + std::to_string(total - 2) + " manquent).");
   P["cab3d"]["faits"] = Json::array();
   for (const Json& l : m["liens"]) P["cab3d"]["faits"].push_back({l["a"], l["b"]});
-  EXPECT_EQ(point(verifs::verifs(P, R), "Câblage 3D")->e, "ok");
+  const auto tous = verifs::verifs(P, R);
+  ASSERT_NE(point(tous, "Câblage 3D"), nullptr);
+  EXPECT_EQ(point(tous, "Câblage 3D")->e, "ok");
 
   R["supports"] = supports(P, R);
-  const verifs::Point* s = point(verifs::verifs(P, R), "Supports des batteries");
+  const auto socle = verifs::verifs(P, R);
+  const verifs::Point* s = point(socle, "Supports des batteries");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->e, "ok");
   EXPECT_EQ(s->t.rfind("Socle en béton : ", 0), 0u) << s->t;
   R["bat"]["kg"] = 700;
   R["supports"] = supports(projetSupport("rack"), R);
-  EXPECT_EQ(point(verifs::verifs(P, R), "Supports des batteries")->e, "att");
+  const auto lourd = verifs::verifs(P, R);
+  ASSERT_NE(point(lourd, "Supports des batteries"), nullptr);
+  EXPECT_EQ(point(lourd, "Supports des batteries")->e, "att");
 }
 
 // Eight 45 kg batteries of a library record without size: the typical LFP module (0.44 × 0.40 × 0.22 m).
