@@ -51,7 +51,7 @@ void enregistrerCab3d(Table& t) {
   t.ajouter({"TSCab3D.modele", "local technique : appareils, bornes, liaisons proposées, batteries et support", {P(), R()},
              "{local, E, ports, liens, notes, bats, support}", modeleEntree});
   t.ajouter({"TSCab3D.deplacer", "déplacements du local après avoir tiré un appareil (ou « bats », le parc)",
-             {arg::objet("dep").parDefaut(Json::object()), arg::texte("id"), arg::tableau("delta")},
+             {arg::valeur("dep"), arg::texte("id"), arg::tableau("delta")},
              "{id: [dx, dy, dz] m, bornés au centimètre}", deplacerEntree});
   t.ajouter({"TSCab3D.controler", "règle de l'atelier pour raccorder deux bornes",
              {modele(), arg::texte("a"), arg::texte("b"), faits()}, "{ok, msg}", controlerEntree});
