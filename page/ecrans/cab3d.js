@@ -154,7 +154,7 @@ ${msg}</div>${carteCables(Mo)}`);
     const r = [];
     const vus = new Set();
     for (const o of vw.objs) {
-      if (o.info.kind !== 'equip' || !o.info.ref || vus.has(o.info.ref) || !o.info.draggable && o.info.draggable !== false) continue;
+      if (o.info.kind !== 'equip' || !o.info.corps || vus.has(o.info.ref)) continue;
       const [w, hh] = [o.max[0] - o.min[0], o.max[1] - o.min[1]];
       if (o.min[1] < -0.05 || w < 0.08 || hh < 0.08) continue;
       vus.add(o.info.ref);

@@ -304,7 +304,7 @@ globalThis.TSCab3D = (() => {
       details.materiau('gaine').cyl([cx, y0, z0 + 0.02], [cx, 0.01, z0 + 0.02], 0.005, COUL.PE, 8)
         .cyl([cx, 0.01, z0 + 0.02], [cx, 0.01, z0 + 0.3], 0.005, COUL.PE, 8);
     }
-    ajouter(corps);
+    ajouter(corps, { corps: true });
     if (details.n) ajouter(details, { pickable: false });
     if (bornes.length && (app.type === 'onduleur' || app.type === 'regulateur')) {
       ajouter(quadFace(x0, y0 + 0.005, x1, y0 + 0.045, z1 + 0.003), { texture: bandeauBornes(app, bornes), pickable: false });
