@@ -32,9 +32,6 @@ globalThis.TSOngletCab3D = (() => {
     return c;
   }
 
-  /** Whether the project has a technical room to show: an inverter, and neither pumping nor street lights. */
-  const aUnLocal = (P, R) => Boolean(R && R.ond) && P.systeme !== 'pompage' && P.systeme !== 'lampadaire';
-
   // The model of the last render: the view computes it, the after-render hook draws it.
   let courant = { Mo: null, R: null };
   let defilement = null;
@@ -53,12 +50,12 @@ globalThis.TSOngletCab3D = (() => {
 
   const bouton = (act, texte, extra = '') => `<button type="button" class="btn" data-act="${act}"${extra}>${h(texte)}</button>`;
 
-  function carteSansLocal(P) {
+  function carteSansLocal(P, Mo) {
     const pourquoi = P.systeme === 'pompage' ? 'Un pompage solaire alimente sa pompe par un variateur, sans onduleur ni local technique.'
       : P.systeme === 'lampadaire' ? 'Chaque lampadaire solaire porte son panneau, sa batterie et son régulateur en tête de mât : il n’y a pas de local technique.'
         : 'Ce projet n’a pas d’onduleur : il n’y a pas de local technique à câbler.';
     return `<div class="bloc" id="cab3d-sans-local"><h2>Câblage 3D du local technique</h2>
-<p>${h(pourquoi)}</p><p class="aide">Le local technique en 3D montre les systèmes avec onduleur : ses appareils, leurs bornes réelles et le câblage proposé, un atelier pour câbler soi-même et le courant de la journée type.</p></div>`;
+<p>${h(pourquoi)}</p>${((Mo && Mo.notes) || []).map((n) => `<p>${h(n)}</p>`).join('')}<p class="aide">Le local technique en 3D montre les systèmes avec onduleur : ses appareils, leurs bornes réelles et le câblage proposé, un atelier pour câbler soi-même et le courant de la journée type.</p></div>`;
   }
 
   function barre(c) {
@@ -98,13 +95,14 @@ ${bouton('cabEffacer', 'Tout effacer')}${bouton('cabAuto', 'Câblage automatique
   function texteHeure(heure) {
     const F = TSCab3D.flux(S.p, S.R, heure);
     if (!F) return `${nf(heure)} h`;
-    return `${nf(heure)} h · PV ${nf(F.pv)} W · maison ${nf(F.conso)} W · batterie ${nf(F.soc)} %`;
+    const batterie = S.R.bat ? ` · batterie ${nf(F.soc)} %` : '';
+    return `${nf(heure)} h · PV ${nf(F.pv)} W · maison ${nf(F.maison)} W${batterie}`;
   }
 
-  /** "<device> — <terminal>" of a terminal id. */
+  /** The short name of a terminal ("<device> <terminal>"). */
   function nomBorne(Mo, id) {
     const b = (Mo.ports || []).find((p) => p.id === id);
-    return b ? `${b.appNom || b.app} — ${b.nom}` : String(id);
+    return b ? b.lib : String(id);
   }
   const texteLien = (Mo, paire) => (Array.isArray(paire) ? `${nomBorne(Mo, paire[0])} → ${nomBorne(Mo, paire[1])}` : String(paire));
 
@@ -119,9 +117,8 @@ ${bouton('cabEffacer', 'Tout effacer')}${bouton('cabAuto', 'Câblage automatique
 
   function vue() {
     const c = etat();
-    if (!aUnLocal(S.p, S.R)) return TSVues.cadre(TAB, carteSansLocal(S.p));
     const Mo = modeleCourant();
-    if (!Mo) return TSVues.cadre(TAB, `<div class="bloc"><h2>Câblage 3D du local technique</h2><p class="vide">${h('Le modèle du local technique n’a pas pu être construit.')}</p></div>`);
+    if (!Mo || !Mo.local) return TSVues.cadre(TAB, carteSansLocal(S.p, Mo));
     const notes = (Mo.notes || []).map((n) => `<div class="bandeau">${h(n)}</div>`).join('');
     const msg = c.msg ? `<p class="etat3d ${c.msgOk ? 'ok' : 'erreur'}" id="cab3d-msg" style="color:${c.msgOk ? '#15803d' : '#b91c1c'}">${h(c.msg)}</p>` : '<p class="etat3d" id="cab3d-msg"></p>';
     const extra = c.mode === 'atelier' ? barreAtelier(Mo, c) : c.mode === 'courant' ? barreCourant(c) : '';
@@ -402,5 +399,5 @@ ${msg}</div>${carteCables(Mo)}`);
     if (S.tab === TAB) TSApp.render();
   };
 
-  return { vue, dessiner, aUnLocal, CAMERA, DEPLACE };
+  return { vue, dessiner, CAMERA, DEPLACE };
 })();

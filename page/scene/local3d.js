@@ -33,16 +33,17 @@ globalThis.TSCab3D = (() => {
   const controler = (Mo, a, b, faits) => appel('TSCab3D.controler', [Mo, a, b, faits || []]);
   const bilan = (Mo, faits) => appel('TSCab3D.bilan', [Mo, faits || []]);
   const listeCables = (Mo, faits) => appel('TSCab3D.listeCables', [Mo, faits || []]) || [];
-  const chemins = (Mo, faits) => appel('TSCab3D.chemins', [Mo, faits || []]) || [];
+  /** Routes of the made connections when `faits` is given, else of the proposed ones. */
+  const chemins = (Mo, faits) => appel('TSCab3D.chemins', [faits ? { modele: Mo, faits } : { modele: Mo }]) || [];
   const flux = (P, R, heure) => appel('TSCab3D.flux', [P, R, heure]);
   const supports = (P, R) => appel('TSCab3D.supports', [P, R]);
   const typeSupport = (P, bat, n) => appel('TSCab3D.typeSupport', [P, bat, n]);
 
   // ---- colours and sizes --------------------------------------------------------------------------------
 
-  const COUL = { '+': '#d0202e', '-': '#1b1b1b', L: '#7a4a1e', N: '#1f5fd0', PE: '#3ca33c' };
-  const RAYURE_PE = '#f5d300';
-  const PARTICULE = { pv: '#ffd400', charge: '#3ddc84', decharge: '#ff8a3d', ac: '#5ab0ff' };
+  /** Conductor colours by polarity and the earth's stripe, the core's (asked once). */
+  let couleurs = null;
+  const COUL = () => couleurs || (couleurs = appel('TSCab3D.COUL', []) || {});
   const SOL = { x0: -2.3, x1: 2.4, z0: 0, z1: 2.6 };
   const HAUTEUR_MUR = 2.9;
   const GOULOTTE = { x0: -1.9, x1: 2.05, y: 0.92, terre: 0.63, z: 0.045, descente: 1.5, montee: -1.45, entree: 2.72, barrette: 0.55 };
@@ -92,42 +93,34 @@ globalThis.TSCab3D = (() => {
   }
 
   const ECART_PARTICULES = 0.18;
-  const SEUIL_W = 20;
-
-  /** Speed of the particles for a power P [W]: 0.08 m/s plus up to 0.3 m/s at 3 kW and above. */
-  const vitesse = (P) => 0.08 + Math.min(0.5, Math.abs(P) / 6000) * 0.6;
 
   /**
-   * Distances along a route of length L where its particles stand at time t [s]: one every 18 cm, all
-   * moving at the speed of the power, from the start (sens 1) or from the end (sens −1).
+   * Distances along a route of length L where its particles stand at time t [s]: one every `pas` metres,
+   * all moving at `vitesse` m/s, from the start (sens 1) or from the end (sens −1).
    */
-  function abscisses(L, P, t, sens = 1) {
-    if (!(L > 0)) return [];
-    const decalage = (((vitesse(P) * t) % ECART_PARTICULES) + ECART_PARTICULES) % ECART_PARTICULES;
+  function abscisses(L, vitesse, t, sens = 1, pas = ECART_PARTICULES) {
+    if (!(L > 0) || !(pas > 0)) return [];
+    const decalage = (((num(vitesse) * t) % pas) + pas) % pas;
     const r = [];
-    for (let s = decalage; s < L; s += ECART_PARTICULES) r.push(sens < 0 ? L - s : s);
+    for (let s = decalage; s < L; s += pas) r.push(sens < 0 ? L - s : s);
     return r;
   }
 
   /**
-   * The cables that carry particles at an hour of flows F ({pv, conso, net, reseau} in W, net > 0 when the
-   * battery charges): PV cables in yellow with the PV power, from the roof towards the inverter; battery
-   * cables green when charging (towards the batteries) or orange when discharging, with |net|; AC cables in
-   * blue with the load, from the inverter towards the house, and from the grid entry only when the grid or
-   * the generator supplies more than 20 W. Never on earth cables, never below 20 W.
-   * Each route is {dom, amont (true when its first point is on the source side of its domain)}.
-   * @returns {({couleur: string, P: number, sens: number}|null)[]} one entry per route
+   * The particles each route carries at an hour: the core's flows F give one stream per kind of cable
+   * ("pv", "bat", "ac", and "entree" for the grid or generator entry), each with its colour, power, speed,
+   * spacing and sense (1 from the source side of its kind: roof → inverter, inverter → batteries,
+   * inverter → house, entry → inverter). A route drawn from its sink side runs the other way (`amont`
+   * false); earth routes and kinds without a stream carry none.
+   * @returns {({couleur: string, P: number, vitesse: number, pas: number, sens: number}|null)[]}
    */
   function courants(routes, F) {
-    const pv = num(F && F.pv), conso = num(F && F.conso), net = num(F && F.net), reseau = num(F && F.reseau);
+    const flots = new Map(((F && F.particules) || []).map((p) => [p.dom, p]));
     return routes.map((r) => {
-      let c = null;
-      if (r.dom === 'pv') c = { couleur: PARTICULE.pv, P: pv, sens: 1 };
-      else if (r.dom === 'bat') c = { couleur: net >= 0 ? PARTICULE.charge : PARTICULE.decharge, P: Math.abs(net), sens: net >= 0 ? -1 : 1 };
-      else if (r.dom === 'ac') c = r.entree ? { couleur: PARTICULE.ac, P: reseau, sens: 1 } : { couleur: PARTICULE.ac, P: conso, sens: 1 };
-      if (!c || !(c.P > SEUIL_W)) return null;
-      if (r.amont === false) c.sens = -c.sens;
-      return c;
+      const f = r.dom === 'pe' ? null : flots.get(r.dom === 'ac' && r.entree ? 'entree' : r.dom);
+      if (!f) return null;
+      const sens = (num(f.sens, 1) < 0 ? -1 : 1) * (r.amont === false ? -1 : 1);
+      return { couleur: f.coul, P: num(f.P), vitesse: num(f.vitesse), pas: num(f.pas, ECART_PARTICULES), sens };
     });
   }
 
@@ -209,15 +202,17 @@ globalThis.TSCab3D = (() => {
 
   // ---- devices ------------------------------------------------------------------------------------------
 
-  /** Box of a device [x0, y0, z0, x1, y1, z1]: wall devices stand out of the wall, floor ones centred on pos. */
+  /** Box of a device [x0, y0, z0, x1, y1, z1]: `pos` is the centre of its bottom face. */
   function boite(app) {
     const [x, y, z] = app.pos;
-    const w2 = app.w / 2;
-    if (app.sol) return [x - w2, y, z - app.d / 2, x + w2, y + app.h, z + app.d / 2];
-    return [x - w2, y, z, x + w2, y + app.h, z + app.d];
+    const w2 = num(app.w) / 2, d2 = num(app.d) / 2;
+    return [x - w2, y, z - d2, x + w2, y + num(app.h), z + d2];
   }
 
-  const COULEURS = { onduleur: '#e3e7ec', regulateur: '#1f5fbf', coffret: '#d9dde3', batterie: '#c9ced6', ats: '#cfd4da', barrette: '#b87333', traversee: '#9aa1a9' };
+  const COULEURS = {
+    onduleur: '#e3e7ec', regulateur: '#1f5fbf', coffret: '#d9dde3', batterie: '#c9ced6', ats: '#cfd4da', barrette: '#b87333',
+    traversee: '#9aa1a9', tableau: '#f2f2ee',
+  };
   const TITRES_COFFRET = { dc: 'COFFRET DC – PV', ac: 'COFFRET AC', bat: 'COFFRET BATTERIE' };
 
   const rec = (app) => (app.x && typeof app.x === 'object' ? app.x : {});
@@ -228,11 +223,17 @@ globalThis.TSCab3D = (() => {
     if (sim) {
       const net = num(sim.net);
       const fleche = Math.abs(net) > 30 ? (net > 0 ? ' ▲' : ' ▼') : '';
-      return [`PV ${nf(num(sim.pv), 0)} W`, `Maison ${nf(num(sim.conso), 0)} W`, `Batt. ${nf(num(sim.soc), 0)} %${fleche}`];
+      return [`PV ${nf(num(sim.pv), 0)} W`, `Maison ${nf(num(sim.maison), 0)} W`, `Batt. ${nf(num(sim.soc), 0)} %${fleche}`];
     }
     const pac = num(x.pac);
-    const ubat = num(x.ubat) || num(x.vbat);
+    const ubat = num(Array.isArray(x.ubat) ? x.ubat[0] : x.ubat);
     return [x.fab || 'Onduleur', x.mod || '', pac ? `${nf(pac, 0)} W` : '', ubat ? `${nf(ubat, 0)} V` : ''].filter(Boolean);
+  }
+
+  /** The grid operator named in the entry's name ("Inverseur de source <op> / groupe", "Arrivée <op> (ou groupe)"). */
+  function operateur(nom) {
+    const m = /^Inverseur de source (.+?) \/ groupe|^Arrivée (.+?) \(ou groupe\)/.exec(String(nom || ''));
+    return (m && (m[1] || m[2])) || 'réseau';
   }
 
   function couleurSoc(soc) {
@@ -296,13 +297,18 @@ globalThis.TSCab3D = (() => {
         texture: etiquette(['RÉGULATEUR', x.mod || x.fab || ''].filter(Boolean), { fond: '#dfe8f7' }), pickable: false,
       });
     } else if (app.type === 'ats') {
+      const lignes = [app.court === 'Inverseur' ? 'INVERSEUR' : 'ARRIVÉE', `${operateur(app.nom).toUpperCase()} / GROUPE`];
       ajouter(quadFace(x0 + 0.02, y0 + h * 0.5, x1 - 0.02, y1 - 0.02, z1 + 0.002), {
-        texture: etiquette(['INVERSEUR', 'SNEL / GROUPE'], { bande: '#b45309' }), pickable: false,
+        texture: etiquette(lignes, { bande: '#b45309' }), pickable: false,
+      });
+    } else if (app.type === 'tableau') {
+      ajouter(quadFace(x0 + 0.02, y0 + h * 0.55, x1 - 0.02, y1 - 0.02, z1 + 0.002), {
+        texture: etiquette(['TABLEAU', 'MAISON'], { bande: '#374151' }), pickable: false,
       });
     } else if (app.type === 'barrette') {
       // the earth conductor down to the rod
-      details.materiau('gaine').cyl([cx, y0, z0 + 0.02], [cx, 0.01, z0 + 0.02], 0.005, COUL.PE, 8)
-        .cyl([cx, 0.01, z0 + 0.02], [cx, 0.01, z0 + 0.3], 0.005, COUL.PE, 8);
+      details.materiau('gaine').cyl([cx, y0, z0 + 0.02], [cx, 0.01, z0 + 0.02], 0.005, COUL().PE || '#3ca33c', 8)
+        .cyl([cx, 0.01, z0 + 0.02], [cx, 0.01, z0 + 0.3], 0.005, COUL().PE || '#3ca33c', 8);
     }
     ajouter(corps, { corps: true });
     if (details.n) ajouter(details, { pickable: false });
@@ -352,13 +358,11 @@ globalThis.TSCab3D = (() => {
 
   // ---- terminals and cables ------------------------------------------------------------------------------
 
-  const NOMS_POLARITE = { '+': 'plus (+)', '-': 'moins (−)', L: 'phase (L)', N: 'neutre (N)', PE: 'terre (PE)' };
-
   function dessinerBorne(vw, b, app, selection) {
     const dir = vec(b.dir && b.dir.length ? b.dir : [0, -1, 0]);
-    const bout = [b.pos[0] + dir[0] * 0.018, b.pos[1] + dir[1] * 0.018, b.pos[2] + dir[2] * 0.018];
+    const bout = [b.pos[0] + dir[0] * 0.035, b.pos[1] + dir[1] * 0.035, b.pos[2] + dir[2] * 0.035];
     const mb = new G3.MB().materiau('cuivre').cyl(b.pos, bout, 0.0035, '#b87333', 8)
-      .materiau('plastique').sphere(bout, 0.0075, COUL[b.pol] || '#777777', 8);
+      .materiau('plastique').sphere(bout, 0.009, COUL()[b.pol] || '#777777', 8);
     const choisie = b.id === selection;
     return vw.add(mb, {
       kind: 'borne', ref: b.id, app: b.app, groupe: groupe(app), tip: `${b.appNom || (app && app.nom) || ''} — ${b.nom} (${b.pol})`,
@@ -370,33 +374,31 @@ globalThis.TSCab3D = (() => {
   function dessinerCable(vw, c) {
     const { MB, V } = G3;
     const mb = new MB().materiau('gaine').tube(c.pts, c.r, c.coul, 8);
-    if (c.pol === 'PE') {
+    if (c.rayure) {
       for (let i = 1; i < c.pts.length; i++) {
         const a = c.pts[i - 1], b = c.pts[i];
         const d = V.norm(V.sub(b, a));
         const n = V.norm(V.cross(d, Math.abs(d[1]) > 0.9 ? [1, 0, 0] : [0, 1, 0]));
         const dec = V.mul(n, c.r * 0.72);
-        mb.cyl(V.add(a, dec), V.add(b, dec), c.r * 0.42, RAYURE_PE, 6, false);
+        mb.cyl(V.add(a, dec), V.add(b, dec), c.r * 0.42, c.rayure, 6, false);
       }
     }
     return vw.add(mb, { kind: 'cable', ref: c.k, pickable: false, noCast: true });
   }
 
   /**
-   * A route of the core in the drawing's terms: its points, radius [m], colour, polarity, domain, and
-   * whether it leaves from the source side of its domain.
+   * A route of the core in the drawing's terms: its points, radius [m], colour and stripe, its kind of
+   * cable ("pe" when either end is an earth, else the domain of its terminals; `entree` for the grid or
+   * generator entry) and whether it leaves from the source side of its kind.
    */
   function route(c, Mo) {
     const ports = portsParId(Mo);
     const pa = ports.get(c.a), pb = ports.get(c.b);
-    const pol = c.pol || (pa && pb ? (pa.pol === 'PE' || pb.pol === 'PE' ? 'PE' : pa.pol) : '+');
-    const dom = c.dom || (pa && pa.dom) || 'ac';
-    const appA = pa && Mo.E.find((e) => e.id === pa.app);
+    const dom = !pa || !pb ? 'pe' : pa.pol === 'PE' || pb.pol === 'PE' ? 'pe' : pa.dom;
+    const apps = [pa, pb].map((p) => p && Mo.E.find((e) => e.id === p.app));
     return {
-      k: c.k, a: c.a, b: c.b, pts: (c.pts || c.chemin || []).map(vec), r: num(c.r, 0.0035) > 0.05 ? num(c.r) / 1000 : num(c.r, 0.0035),
-      coul: c.coul || COUL[pol] || '#777777', pol, dom,
-      entree: Boolean(appA && (appA.type === 'ats' || /^Arrivée|réseau|SNEL/i.test(String(appA.nom || '')))) && dom === 'ac',
-      amont: sourceEnA(pa, pb, dom, Mo),
+      k: c.k, a: c.a, b: c.b, pts: (c.pts || []).map(vec), r: num(c.rayon, 0.0035), coul: c.coul || '#777777', rayure: c.rayure || '',
+      dom, entree: dom === 'ac' && apps.some((e) => e && e.type === 'ats'), amont: sourceEnA(apps[0], apps[1], pa, pb, dom),
     };
   }
 
@@ -413,17 +415,16 @@ globalThis.TSCab3D = (() => {
     const ordres = {
       pv: ['traversee', 'coffret-dc', 'regulateur', 'onduleur'],
       bat: ['onduleur', 'regulateur', 'coffret-bat', 'batterie'],
-      ac: ['ats', 'traversee', 'onduleur', 'coffret-ac', 'maison'],
+      ac: ['ats', 'onduleur', 'coffret-ac', 'tableau'],
     };
     const i = (ordres[dom] || []).indexOf(t);
-    return i < 0 ? (/maison|tableau/i.test(String(app.nom || '')) ? 9 : 5) : i;
+    return i < 0 ? 5 : i;
   }
 
-  function sourceEnA(pa, pb, dom, Mo) {
+  /** Whether a route from terminal pa (device A) to pb (device B) starts on the source side of its kind. */
+  function sourceEnA(A, B, pa, pb, dom) {
     if (!pa || !pb) return true;
-    const A = Mo.E.find((e) => e.id === pa.app), B = Mo.E.find((e) => e.id === pb.app);
-    if (dom === 'ac' && A && B && A.type === 'onduleur' && /AC IN/.test(pa.nom)) return false;
-    if (dom === 'ac' && A && B && B.type === 'onduleur' && /AC IN/.test(pb.nom)) return true;
+    if (A && B && A.type === 'batterie' && B.type === 'batterie') return true;
     return rang(A, dom) <= rang(B, dom);
   }
 
@@ -442,8 +443,10 @@ globalThis.TSCab3D = (() => {
     dessinerPiece(vw, P);
     dessinerGoulotte(vw);
     const ports = Mo.ports || [];
+    const murale = Boolean(Mo.support && Mo.support.type === 'mur');
     for (const app of Mo.E) {
       app.pos = vec(app.pos);
+      app.sol = app.type === 'batterie' && !murale;
       const bornes = ports.filter((b) => b.app === app.id);
       dessinerAppareil(vw, app, { ...o, soc: o.sim ? num(o.sim.soc, o.soc) : o.soc }, bornes);
     }
@@ -451,7 +454,7 @@ globalThis.TSCab3D = (() => {
     if (o.degagements) dessinerDegagements(vw, Mo);
     const apps = new Map(Mo.E.map((a) => [a.id, a]));
     for (const b of ports) dessinerBorne(vw, { ...b, pos: vec(b.pos) }, apps.get(b.app), o.sel);
-    const routes = (o.chemins || chemins(Mo, o.atelier ? faits : null)).map((c) => route(c, Mo)).filter((c) => c.pts.length > 1);
+    const routes = chemins(Mo, o.atelier ? faits : null).map((c) => route(c, Mo)).filter((c) => c.pts.length > 1);
     for (const c of routes) dessinerCable(vw, c);
     return { Mo, chemins: routes, faits };
   }
@@ -469,7 +472,7 @@ globalThis.TSCab3D = (() => {
     room.particules = etat;
     const p = [0, 0, 0];
     for (const g of etat.groupes) {
-      const s = abscisses(g.L, g.c.P, t, g.c.sens);
+      const s = abscisses(g.L, g.c.vitesse, t, g.c.sens, g.c.pas);
       for (let i = 0; i < g.objets.length; i++) {
         const o = g.objets[i];
         if (i >= s.length) {
@@ -493,7 +496,7 @@ globalThis.TSCab3D = (() => {
     room.chemins.forEach((r, i) => {
       if (!c[i]) return;
       const L = longueur(r.pts);
-      const n = Math.ceil(L / ECART_PARTICULES) + 1;
+      const n = Math.ceil(L / c[i].pas) + 1;
       const origine = r.pts[0];
       const objets = [];
       for (let j = 0; j < n; j++) {
@@ -508,6 +511,6 @@ globalThis.TSCab3D = (() => {
 
   return {
     modele, controler, bilan, listeCables, chemins, flux, supports, typeSupport, dessinerLocal, particules,
-    ajouterDeplacement, groupe, abscisses, courants, pointA, longueur, vitesse, boite, COUL, NOMS_POLARITE, LIMITES,
+    ajouterDeplacement, groupe, abscisses, courants, route, pointA, longueur, boite, COUL, LIMITES,
   };
 })();

@@ -2,7 +2,8 @@
 /**
  * The technical room's page-side logic, run in Node: a dragged device's displacement clamped to the room's
  * limits and kept to the centimetre, the particles' places along a route (spacing, speed, sense, wrap), the
- * choice of the cables that carry current with their colour, sense and power, and the points along a route.
+ * cables that carry the core's flows of the typical day, each running from the source side of its kind, on
+ * the example's real room, and the points along a route.
  */
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -14,6 +15,9 @@ const charger = (fichier) => vm.runInThisContext(fs.readFileSync(fichier, 'utf8'
 for (const nom of ['math.js', 'maillage.js']) charger(path.join(__dirname, '..', 'g3', nom));
 charger(path.join(__dirname, '..', 'shell', 'format.js'));
 charger(path.join(__dirname, 'local3d.js'));
+const { etatEssai, coeurNatif } = require('../shell/contrat-essai.js');
+
+globalThis.TSCore = coeurNatif;
 const L3 = globalThis.TSCab3D;
 
 const proche = (a, b, eps = 1e-9) => Math.abs(a - b) <= eps;
@@ -33,39 +37,69 @@ test('a drag is added to the displacement, clamped to the room limits and kept t
   assert.equal(L3.groupe({ id: 'ond', type: 'onduleur' }), 'ond');
 });
 
-test('particles stand 18 cm apart and move at the speed of their power, from either end', () => {
-  assert.deepEqual(L3.abscisses(0, 1000, 0), []);
-  const a = L3.abscisses(1, 3000, 0);
+test('particles stand one spacing apart and move at their speed, from either end, never off the route', () => {
+  assert.deepEqual(L3.abscisses(0, 0.38, 0), []);
+  const a = L3.abscisses(1, 0.38, 0);
   assert.equal(a.length, 6); // 0, 0.18 … 0.90
   for (let i = 1; i < a.length; i++) assert.ok(proche(a[i] - a[i - 1], 0.18, 1e-12));
-  // speed 0.08 + min(0.5, P ÷ 6000) × 0.6: 0.38 m/s from 3 kW up, 0.08 m/s at 0 W
-  assert.ok(proche(L3.vitesse(3000), 0.38) && proche(L3.vitesse(9000), 0.38) && proche(L3.vitesse(0), 0.08) && proche(L3.vitesse(-600), 0.14));
-  const apres = L3.abscisses(1, 3000, 0.25); // moved 0.095 m
+  const apres = L3.abscisses(1, 0.38, 0.25); // moved 0.095 m
   assert.ok(proche(apres[0], 0.095, 1e-12), String(apres[0]));
-  const loin = L3.abscisses(1, 3000, 100); // wraps around the spacing, never leaves the route
+  const loin = L3.abscisses(1, 0.38, 100); // wraps around the spacing
   assert.ok(loin.every((s) => s >= 0 && s < 1) && loin[0] < 0.18);
-  const inverse = L3.abscisses(1, 3000, 0.25, -1);
+  const inverse = L3.abscisses(1, 0.38, 0.25, -1);
   assert.deepEqual(inverse.map((s) => Math.round(s * 1e9)), apres.map((s) => Math.round((1 - s) * 1e9)));
+  assert.equal(L3.abscisses(0.5, 0.2, 0, 1, 0.1).length, 5);
+  assert.deepEqual(L3.abscisses(1, 0.2, 0, 1, 0), [], 'no spacing: no particle rather than an endless loop');
 });
 
-test('which cables carry current, in which colour, sense and power', () => {
-  const routes = [
-    { dom: 'pv', amont: true }, { dom: 'bat', amont: true }, { dom: 'ac', amont: true }, { dom: 'pe', amont: true },
-    { dom: 'ac', amont: true, entree: true }, { dom: 'pv', amont: false },
+/** The room of the example as the core models it, its routes in the drawing's terms, and the flows at an hour. */
+function exemple(heure) {
+  const { P, R } = etatEssai('exemple');
+  const Mo = L3.modele(P, R);
+  const routes = L3.chemins(Mo).map((c) => L3.route(c, Mo));
+  return { Mo, routes, F: L3.flux(P, R, heure) };
+}
+
+/** Where each stream of a route starts: the terminal at the end its particles leave from. */
+function depart(route, c) {
+  return c.sens > 0 ? route.a : route.b;
+}
+
+test("the example's cables carry the core's flows from the source side: roof to inverter, inverter to house, battery both ways", () => {
+  const midi = exemple(12);
+  assert.ok(midi.Mo.local && midi.routes.length === midi.Mo.liens.length, 'one route per proposed connection');
+  assert.ok(midi.F.pv > 20 && midi.F.net > 30, `the example charges its battery at noon: ${JSON.stringify(midi.F)}`);
+  const c = L3.courants(midi.routes, midi.F);
+  const par = (a, b) => midi.routes.findIndex((r) => (r.a === a && r.b === b) || (r.a === b && r.b === a));
+  const cas = [
+    // [terminal, terminal, terminal the current leaves from at noon, its colour]
+    ['trav:C1+', 'cdc:E1+', 'trav:C1+', '#ffd400'],
+    ['cdc:S1-', 'ond:PV1-', 'cdc:S1-', '#ffd400'],
+    ['cbat:OND+', 'ond:BAT+', 'ond:BAT+', '#3ddc84'],
+    ['ond:ACOUTL', 'cac:EL', 'ond:ACOUTL', '#5ab0ff'],
+    ['cac:DN', 'maison:N', 'cac:DN', '#5ab0ff'],
   ];
-  const jour = L3.courants(routes, { pv: 2400, conso: 800, net: 1500, reseau: 0 });
-  assert.deepEqual(jour[0], { couleur: '#ffd400', P: 2400, sens: 1 });
-  assert.deepEqual(jour[1], { couleur: '#3ddc84', P: 1500, sens: -1 }, 'charging: towards the batteries');
-  assert.deepEqual(jour[2], { couleur: '#5ab0ff', P: 800, sens: 1 });
-  assert.equal(jour[3], null, 'never on earth cables');
-  assert.equal(jour[4], null, 'no grid supply');
-  assert.deepEqual(jour[5], { couleur: '#ffd400', P: 2400, sens: -1 }, 'a route drawn from the inverter end runs backwards');
-  const nuit = L3.courants(routes, { pv: 0, conso: 500, net: -520, reseau: 20 });
-  assert.equal(nuit[0], null, 'below 20 W: nothing');
-  assert.deepEqual(nuit[1], { couleur: '#ff8a3d', P: 520, sens: 1 }, 'discharging: from the batteries');
-  assert.equal(nuit[4], null, '20 W of grid is not more than 20 W');
-  assert.deepEqual(L3.courants(routes, { reseau: 21 })[4], { couleur: '#5ab0ff', P: 21, sens: 1 });
-  assert.deepEqual(L3.courants(routes, null), [null, null, null, null, null, null]);
+  for (const [a, b, source, couleur] of cas) {
+    const i = par(a, b);
+    assert.ok(i >= 0, `${a} – ${b} proposed`);
+    assert.ok(c[i], `${a} – ${b} carries current`);
+    assert.equal(depart(midi.routes[i], c[i]), source, `${a} – ${b}`);
+    assert.equal(c[i].couleur, couleur, `${a} – ${b}`);
+  }
+  midi.routes.forEach((r, i) => {
+    if (r.dom === 'pe') assert.equal(c[i], null, `no current on the earth cable ${r.a} – ${r.b}`);
+    if (r.dom === 'pv') assert.ok(c[i] && c[i].P === midi.F.pv, `${r.a} – ${r.b}`);
+  });
+
+  const nuit = exemple(21);
+  assert.ok(nuit.F.pv < 20 && nuit.F.net < -30, `the battery supplies the house at night: ${JSON.stringify(nuit.F)}`);
+  const cn = L3.courants(nuit.routes, nuit.F);
+  nuit.routes.forEach((r, i) => {
+    if (r.dom === 'pv') assert.equal(cn[i], null, 'no sun, no PV current');
+  });
+  const i = nuit.routes.findIndex((r) => r.a === 'cbat:OND+' && r.b === 'ond:BAT+');
+  assert.equal(depart(nuit.routes[i], cn[i]), 'cbat:OND+', 'discharging: from the battery box to the inverter');
+  assert.equal(cn[i].couleur, '#ff8a3d');
 });
 
 test('points along a route: length, interpolation, ends held', () => {
