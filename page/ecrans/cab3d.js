@@ -95,7 +95,7 @@ ${bouton('cabEffacer', 'Tout effacer')}${bouton('cabAuto', 'Câblage automatique
   function texteHeure(heure) {
     const F = TSCab3D.flux(S.p, S.R, heure);
     if (!F) return `${nf(heure)} h`;
-    const batterie = S.R.bat ? ` · batterie ${nf(F.soc)} %` : '';
+    const batterie = S.R.bat ? ` · batterie ${nf(F.soc * 100)} %` : '';
     return `${nf(heure)} h · PV ${nf(F.pv)} W · maison ${nf(F.maison)} W${batterie}`;
   }
 
@@ -140,7 +140,7 @@ ${msg}</div>${carteCables(Mo)}`);
     const F = TSCab3D.flux(S.p, S.R, c.heure);
     piece = TSCab3D.dessinerLocal(vw, S.p, S.R, {
       Mo, sel: c.sel, deplacer: c.deplacer, degagements: c.deg, faits: section().faits, atelier: c.mode === 'atelier',
-      sim: c.mode === 'courant' ? F : null, soc: F ? F.soc : undefined,
+      sim: c.mode === 'courant' ? F : null, soc: F ? F.soc * 100 : undefined,
     });
     piece.F = F;
     if (TSApp.store.get('tsolar_style3d', 'reel') === 'cao') vw.coter(cotesAppareils(vw));
@@ -399,5 +399,5 @@ ${msg}</div>${carteCables(Mo)}`);
     if (S.tab === TAB) TSApp.render();
   };
 
-  return { vue, dessiner, CAMERA, DEPLACE };
+  return { vue, dessiner, lacher, CAMERA, DEPLACE };
 })();

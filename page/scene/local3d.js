@@ -29,14 +29,25 @@ globalThis.TSCab3D = (() => {
       return null;
     }
   };
-  const modele = (P, R) => appel('TSCab3D.modele', [P, R]);
+  /**
+   * The members of the results the room is made from (equipment, strings, cable sections, the proposal's
+   * battery bank, the typical day): the engine's hourly results (over a megabyte) stay out of the call
+   * made on every redraw and every hour of the current.
+   */
+  const MEMBRES_DU_LOCAL = ['ond', 'reg', 'bat', 'pan', 'prop', 'chaines', 'cables', 'sim'];
+  function resultatsDuLocal(R) {
+    const r = {};
+    for (const k of MEMBRES_DU_LOCAL) if (R && R[k] !== undefined) r[k] = R[k];
+    return r;
+  }
+  const modele = (P, R) => appel('TSCab3D.modele', [P, resultatsDuLocal(R)]);
   const controler = (Mo, a, b, faits) => appel('TSCab3D.controler', [Mo, a, b, faits || []]);
   const bilan = (Mo, faits) => appel('TSCab3D.bilan', [Mo, faits || []]);
   const listeCables = (Mo, faits) => appel('TSCab3D.listeCables', [Mo, faits || []]) || [];
   /** Routes of the made connections when `faits` is given, else of the proposed ones. */
   const chemins = (Mo, faits) => appel('TSCab3D.chemins', [faits ? { modele: Mo, faits } : { modele: Mo }]) || [];
-  const flux = (P, R, heure) => appel('TSCab3D.flux', [P, R, heure]);
-  const supports = (P, R) => appel('TSCab3D.supports', [P, R]);
+  const flux = (P, R, heure) => appel('TSCab3D.flux', [P, resultatsDuLocal(R), heure]);
+  const supports = (P, R) => appel('TSCab3D.supports', [P, resultatsDuLocal(R)]);
   const typeSupport = (P, bat, n) => appel('TSCab3D.typeSupport', [P, bat, n]);
 
   // ---- colours and sizes --------------------------------------------------------------------------------
@@ -223,7 +234,7 @@ globalThis.TSCab3D = (() => {
     if (sim) {
       const net = num(sim.net);
       const fleche = Math.abs(net) > 30 ? (net > 0 ? ' ▲' : ' ▼') : '';
-      return [`PV ${nf(num(sim.pv), 0)} W`, `Maison ${nf(num(sim.maison), 0)} W`, `Batt. ${nf(num(sim.soc), 0)} %${fleche}`];
+      return [`PV ${nf(num(sim.pv), 0)} W`, `Maison ${nf(num(sim.maison), 0)} W`, `Batt. ${nf(num(sim.soc) * 100, 0)} %${fleche}`];
     }
     const pac = num(x.pac);
     const ubat = num(Array.isArray(x.ubat) ? x.ubat[0] : x.ubat);
@@ -432,7 +443,8 @@ globalThis.TSCab3D = (() => {
 
   /**
    * Draws the room of project P in the viewer (cleared first).
-   * @param {object} o {sim, sel, deplacer, degagements, faits, soc, Mo (a model already computed)}
+   * @param {object} o {sim, sel, deplacer, degagements, faits, atelier (draw the made connections), soc (the
+   *   batteries' state of charge, %), Mo (the model, when already computed)}
    * @returns {{Mo: object|null, chemins: object[], faits: string[][]}}
    */
   function dessinerLocal(vw, P, R, o = {}) {
@@ -448,7 +460,7 @@ globalThis.TSCab3D = (() => {
       app.pos = vec(app.pos);
       app.sol = app.type === 'batterie' && !murale;
       const bornes = ports.filter((b) => b.app === app.id);
-      dessinerAppareil(vw, app, { ...o, soc: o.sim ? num(o.sim.soc, o.soc) : o.soc }, bornes);
+      dessinerAppareil(vw, app, o, bornes);
     }
     dessinerSupport(vw, Mo);
     if (o.degagements) dessinerDegagements(vw, Mo);
@@ -511,6 +523,6 @@ globalThis.TSCab3D = (() => {
 
   return {
     modele, controler, bilan, listeCables, chemins, flux, supports, typeSupport, dessinerLocal, particules,
-    ajouterDeplacement, groupe, abscisses, courants, route, pointA, longueur, boite, COUL, LIMITES,
+    resultatsDuLocal, ajouterDeplacement, groupe, abscisses, courants, route, pointA, longueur, boite, COUL, LIMITES,
   };
 })();

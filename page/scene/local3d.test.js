@@ -3,7 +3,7 @@
  * The technical room's page-side logic, run in Node: a dragged device's displacement clamped to the room's
  * limits and kept to the centimetre, the particles' places along a route (spacing, speed, sense, wrap), the
  * cables that carry the core's flows of the typical day, each running from the source side of its kind, on
- * the example's real room, and the points along a route.
+ * the example's real room, the members of the results the room is made from, and the points along a route.
  */
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -100,6 +100,16 @@ test("the example's cables carry the core's flows from the source side: roof to 
   const i = nuit.routes.findIndex((r) => r.a === 'cbat:OND+' && r.b === 'ond:BAT+');
   assert.equal(depart(nuit.routes[i], cn[i]), 'cbat:OND+', 'discharging: from the battery box to the inverter');
   assert.equal(cn[i].couleur, '#ff8a3d');
+});
+
+test('the room is made from a few members of the results: the same model from them as from all of them', () => {
+  // grid-tied, hybrid with generator and transfer switch, off-grid with a controller, DC bus, AC coupling, four inverters
+  for (const nom of ['exemple', 'reseau-residentiel', 'hybride-groupe', 'autonome', 'bus-dc', 'couplage-ac', 'quatre-hybrides']) {
+    const { P, R } = etatEssai(nom);
+    const tout = coeurNatif.appel('TSCab3D.modele', [P, R]);
+    assert.ok(!tout.erreur, nom);
+    assert.deepEqual(L3.modele(P, R), tout, nom);
+  }
 });
 
 test('points along a route: length, interpolation, ends held', () => {
