@@ -8,11 +8,13 @@ namespace tessaro {
 namespace {
 
 Json modeleEntree(const Arguments& a) { return cab3d::modele(a.valeur(0), a.valeur(1)); }
+Json deplacerEntree(const Arguments& a) { return cab3d::deplacer(a.valeur(0), a.texte(1), a.valeur(2)); }
 Json controlerEntree(const Arguments& a) {
   return cab3d::controler(a.valeur(0), a.texte(1), a.texte(2), a.valeur(3));
 }
 Json bilanEntree(const Arguments& a) { return cab3d::bilan(a.valeur(0), a.valeur(1)); }
 Json listeCablesEntree(const Arguments& a) { return cab3d::listeCables(a.valeur(0), a.valeur(1)); }
+Json feuilleCablesEntree(const Arguments& a) { return cab3d::feuilleCables(a.valeur(0), a.valeur(1)); }
 Json traceEntree(const Arguments& a) {
   return cab3d::trace(a.valeur(0), a.texte(1), a.texte(2), static_cast<int>(a.entier(3)));
 }
@@ -48,12 +50,17 @@ Argument faits() { return arg::tableau("faits").parDefaut(Json::array()); }
 void enregistrerCab3d(Table& t) {
   t.ajouter({"TSCab3D.modele", "local technique : appareils, bornes, liaisons proposées, batteries et support", {P(), R()},
              "{local, E, ports, liens, notes, bats, support}", modeleEntree});
+  t.ajouter({"TSCab3D.deplacer", "déplacements du local après avoir tiré un appareil (ou « bats », le parc)",
+             {arg::objet("dep").parDefaut(Json::object()), arg::texte("id"), arg::tableau("delta")},
+             "{id: [dx, dy, dz] m, bornés au centimètre}", deplacerEntree});
   t.ajouter({"TSCab3D.controler", "règle de l'atelier pour raccorder deux bornes",
              {modele(), arg::texte("a"), arg::texte("b"), faits()}, "{ok, msg}", controlerEntree});
   t.ajouter({"TSCab3D.bilan", "raccordements faits comparés aux liaisons proposées", {modele(), faits()},
              "{ok, total, manque, trop, note (/20 ou « — »)}", bilanEntree});
   t.ajouter({"TSCab3D.listeCables", "liste des câbles (faits, sinon proposés)", {modele(), faits()},
              "[{de, vers, cable, S [mm²], coul, L [m], rem}]", listeCablesEntree});
+  t.ajouter({"TSCab3D.feuilleCables", "liste des câbles en feuille « Câbles » pour TSEchanges.xlsx", {modele(), faits()},
+             "[{nom, lignes, larg}]", feuilleCablesEntree});
   t.ajouter({"TSCab3D.trace", "cheminement d'une liaison dans la goulotte",
              {modele(), arg::texte("a"), arg::texte("b"), arg::entier("k").parDefaut(0).entre(0, 1e6)},
              "{pts [[x, y, z] m], L [m]} ou null", traceEntree});
@@ -61,7 +68,7 @@ void enregistrerCab3d(Table& t) {
              {arg::objet("{modele, faits}")}, "[{a, b, k, pts, rayon [m], coul, rayure, L [m]}]", cheminsEntree});
   t.ajouter({"TSCab3D.rayon", "rayon d'un câble dessiné", {arg::nombre("S", "mm²")}, "m", rayonEntree});
   t.ajouter({"TSCab3D.flux", "flux de la journée type à une heure", {P(), R(), arg::nombre("heure", "h").parDefaut(12)},
-             "{h, pv, maison, soc, reseau, groupe, perdu, net [W], charge, particules}", fluxEntree});
+             "{h, pv, maison [W], soc [0–1], socPct [%], reseau, groupe, perdu, net [W], charge, particules}", fluxEntree});
   t.ajouter({"TSCab3D.supports", "support des batteries : dimensions, cornière, nomenclature, conseils", {P(), R()},
              "{type, titre, dimensions, lignes, conseils, …} ou null", supportsEntree});
   t.ajouter({"TSCab3D.typeSupport", "type de support d'un parc de batteries",

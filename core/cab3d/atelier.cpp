@@ -244,6 +244,13 @@ Json listeCables(const Json& m, const Json& faits) {
   return lignes;
 }
 
+Json feuilleCables(const Json& m, const Json& faits) {
+  Json lignes = Json::array({Json::array({"De", "Vers", "Câble", "Couleur", "Longueur (m)", "Remarque"})});
+  for (const Json& l : listeCables(m, faits))
+    lignes.push_back({champ(l, "de"), champ(l, "vers"), champ(l, "cable"), champ(l, "coul"), champ(l, "L"), champ(l, "rem")});
+  return Json::array({{{"nom", "Câbles"}, {"lignes", lignes}, {"larg", {34, 34, 36, 12, 14, 30}}}});
+}
+
 namespace {
 Json particules(const char* domaine, const char* couleur, double P, bool sens) {
   if (P < 20) return nullptr;
@@ -266,7 +273,8 @@ Json flux(const Json& projet, const Json& R, double heure) {
                  batterie ? particules("bat", net >= 0 ? "#3ddc84" : "#ff8a3d", std::abs(net), net >= 0) : Json(nullptr),
                  particules("ac", "#5ab0ff", conso, true), particules("entree", "#5ab0ff", reseau + groupe, true)})
     if (!q.is_null()) p.push_back(std::move(q));
-  return {{"h", h}, {"pv", pv}, {"maison", conso}, {"soc", nombre(champ(x, "soc"), 0)}, {"reseau", reseau},
+  return {{"h", h}, {"pv", pv}, {"maison", conso}, {"soc", nombre(champ(x, "soc"), 0)},
+          {"socPct", js::round(nombre(champ(x, "soc"), 0) * 100)}, {"reseau", reseau},
           {"groupe", groupe}, {"perdu", perdu}, {"net", batterie ? net : 0.0}, {"charge", batterie && net > 0},
           {"particules", p}};
 }

@@ -40,6 +40,10 @@ std::string cle(std::string_view a, std::string_view b);
 
 Json modele(const Json& projet, const Json& R);
 
+// The displacements map after a device (or "bats", the battery bank) was dragged by `delta`: the sum,
+// clamped to x −4 to 6 m, y −0.9 to 2.5 m, z −0.5 to 4 m, to the centimetre.
+Json deplacer(const Json& dep, std::string_view id, const Json& delta);
+
 // Workshop rule for connecting `a` to `b` with the connections already made: {ok, msg}.
 Json controler(const Json& m, std::string_view a, std::string_view b, const Json& faits);
 // Made connections against the proposed ones: {ok, total, manque, trop, note (score /20 or "—")}.
@@ -51,6 +55,8 @@ double rayonCable(double S);
 Json chemins(const Json& m, const Json& faits);
 // One row per made connection (or per proposed one when none is made): {de, vers, cable, S, coul, L, rem}.
 Json listeCables(const Json& m, const Json& faits);
+// The cable list as the sheet "Câbles" of a workbook for the XLSX writer.
+Json feuilleCables(const Json& m, const Json& faits);
 
 // Flows of the typical day at an hour: PV, house, battery, grid and generator, with the particles of
 // each kind of cable.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "appel/appel.h"
 #include "cab3d/cab3d.h"
 #include "coquille/recalcul.h"
+#include "verifs/verifs.h"
 
 namespace tessaro::cab3d {
 namespace {
@@ -23,6 +25,28 @@ Json hybride(int chaines = 2, int nbP = 2) {
           {"chaines", {{"nStr", chaines}}},
           {"cables", {{"dc", {{"S", 6}}}, {"bat", {{"S", 35}}}, {"ac", {{"S", 10}}}}}};
 }
+
+// Net battery flow = PV − load − lost + grid + generator; no particles below 20 W.
+TEST(Cab3dFlux, JourneeType) {
+  Json R = hybride();
+  R["sim"]["heures"] = Json::array();
+  for (int h = 0; h < 24; ++h) R["sim"]["heures"].push_back({{"pv", 0}, {"conso", 300}, {"soc", 0.5}, {"perdu", 0}});
+  R["sim"]["heures"][12] = {{"pv", 3000}, {"conso", 400}, {"soc", 0.98}, {"perdu", 2590}, {"reseau", 0}, {"groupe", 0}};
+  const Json midi = flux({}, R, 12);
+  EXPECT_EQ(midi["socPct"], 98);
+  ASSERT_EQ(midi["particules"].size(), 2u);  // PV and house; the 10 W of charge are below the threshold
+  EXPECT_EQ(midi["particules"][0]["coul"], "#ffd400");
+  EXPECT_NEAR(midi["particules"][0]["vitesse"].get<double>(), 0.08 + 0.5 * 0.6, 1e-12);
+  const Json nuit = flux({}, R, 22.4);
+  EXPECT_EQ(nuit["h"], 22);
+  EXPECT_EQ(nuit["net"], -300);
+  EXPECT_EQ(nuit["particules"][0]["dom"], "bat");
+  EXPECT_EQ(nuit["particules"][0]["coul"], "#ff8a3d");
+  EXPECT_NEAR(nuit["particules"][0]["vitesse"].get<double>(), 0.08 + 0.05 * 0.6, 1e-12);
+}
+
+Json projetSupport(const char* choix = "auto") { return {{"cab3d", {{"support", choix}}}}; }
+Json resultatsBatteries(Json bat, int n) { return {{"bat", std::move(bat)}, {"prop", {{"nbS", 1}, {"nbP", n}}}}; }
 
 std::vector<std::string> nomsDesBornes(const Json& m, std::string_view app) {
   std::vector<std::string> r;
@@ -84,12 +108,25 @@ TEST(Cab3dModele, BarretteDeTerreEtDeplacements) {
   for (const Json& l : m["liens"])
     if (l["a"] == "ond:TERRE") S = l["S"];
   EXPECT_EQ(S, 16);
-  for (const Json& l : m["liens"])
-    EXPECT_NE(l["a"], "ond:ACOUTPE") << "la terre de sortie AC suit sa phase et son neutre";
-  for (const Json& e : m["E"]) {
-    if (e["id"] == "ond") EXPECT_DOUBLE_EQ(e["pos"][0].get<double>(), 0.5);
-    if (e["type"] == "batterie") EXPECT_GT(e["pos"][2].get<double>(), 1.0);
+  // The AC output earth runs with its phase and neutral to the AC box, not to the bar.
+  for (const Json& l : m["liens"]) {
+    if (l["a"] != "ond:ACOUTPE") continue;
+    EXPECT_EQ(l["b"], "cac:EPE");
   }
+  for (const Json& e : m["E"]) {
+    if (e["id"] == "ond") {
+      EXPECT_DOUBLE_EQ(e["pos"][0].get<double>(), 0.5);
+    }
+    if (e["type"] == "batterie") {
+      EXPECT_GT(e["pos"][2].get<double>(), 1.0);
+    }
+  }
+}
+
+TEST(Cab3dModele, DeplacementBorne) {
+  const Json d = deplacer({{"ond", {1.0, 0, 0}}}, "ond", {9.0, -3.0, 0.123});
+  EXPECT_EQ(d["ond"], Json::array({6, -0.9, 0.12}));
+  EXPECT_EQ(deplacer(nullptr, "bats", {0.5, 0, 0})["bats"], Json::array({0.5, 0, 0}));
 }
 
 // Every test project: no crash, no NaN; systems without an inverter, pumping and street lights have no room.
@@ -98,6 +135,7 @@ TEST(Cab3dModele, ProjetsDEssai) {
   std::vector<std::filesystem::path> fichiers{depot + "/tests/donnees/exemple.tsolar"};
   for (const auto& f : std::filesystem::directory_iterator(depot + "/tests/donnees/projets"))
     if (f.path().extension() == ".tsolar") fichiers.push_back(f.path());
+  std::set<std::string> types;
   for (const auto& f : fichiers) {
     std::ifstream in(f, std::ios::binary);
     std::ostringstream txt;
@@ -111,18 +149,28 @@ TEST(Cab3dModele, ProjetsDEssai) {
     const std::string systeme(texte(champ(P, "systeme")));
     const bool sansLocal = systeme == "pompage" || systeme == "lampadaire" || !r.R["ond"].is_object();
     EXPECT_EQ(m["local"].get<bool>(), !sansLocal) << f;
-    if (sansLocal) EXPECT_TRUE(m["E"].empty()) << f;
+    if (sansLocal) {
+      EXPECT_TRUE(m["E"].empty()) << f;
+    }
     const Json c = chemins(m, nullptr);
     EXPECT_EQ(c.size(), m["liens"].size()) << f;
     for (const Json& l : listeCables(m, Json::array())) EXPECT_GT(l["L"].get<double>(), 0) << f;
+    // The supports are in the results and their lines in the bill of materials.
+    const Json& s = r.R["supports"];
+    if (!s.is_object()) continue;
+    types.insert(s["type"].get<std::string>());
+    int lignes = 0;
+    for (const Json& l : r.R["nomenclature"]) lignes += l["cat"] == "Supports des batteries";
+    EXPECT_EQ(lignes, static_cast<int>(s["lignes"].size())) << f;
   }
+  EXPECT_TRUE(types.count("rack") && types.count("socle"));
 }
 
 Json modeleAtelier() { return modele({{"systeme", "hybride"}}, hybride(2, 2)); }
 
 TEST(Cab3dAtelier, Regles) {
   const Json m = modeleAtelier();
-  const Json deja = Json::array({Json::array({"ond:TERRE", "barrette:T1"})});
+  const Json deja = Json::array({Json::array({"ond:TERRE", "barrette:T2"})});
   struct Cas {
     const char* a;
     const char* b;
@@ -133,8 +181,9 @@ TEST(Cab3dAtelier, Regles) {
   const Cas cas[] = {
       {"ond:XX", "cbat:OND+", Json::array(), false, "Borne inconnue."},
       {"ond:BAT+", "ond:BAT-", Json::array(), false, "Deux bornes du même appareil : ce serait un court-circuit."},
-      {"ond:TERRE", "barrette:T2", deja, false, "Onduleur Terre châssis est déjà raccordée."},
-      {"cdc:TERRE", "barrette:T1", deja, true, "Raccordé : Coffret DC Terre → Barrette de terre vers Coffret DC Terre."},
+      {"ond:TERRE", "barrette:T3", deja, false, "Onduleur Terre châssis est déjà raccordée."},
+      // The earth bar takes several conductors.
+      {"cdc:TERRE", "barrette:T2", deja, true, "Raccordé : Coffret DC Terre → Barrette de terre vers Onduleur Terre châssis."},
       {"ond:TERRE", "cbat:OND+", Json::array(), false,
        "Un conducteur de terre (vert-jaune) ne se branche que sur une borne de terre."},
       {"ond:ACOUTL", "cbat:OND+", Json::array(), false,
@@ -156,6 +205,11 @@ TEST(Cab3dAtelier, Regles) {
     EXPECT_EQ(r["ok"], c.ok) << c.a << " → " << c.b;
     EXPECT_EQ(r["msg"], c.msg) << c.a << " → " << c.b;
   }
+  Json serie = hybride(2, 1);
+  serie["prop"]["nbS"] = 2;
+  const Json r = controler(modele({{"systeme", "hybride"}}, serie), "bat1.1:+", "bat1.2:-", Json::array());
+  EXPECT_EQ(r["ok"], true);
+  EXPECT_EQ(r["msg"], "Liaison série : Batterie 1.1 + → Batterie 1.2 -.");
 }
 
 TEST(Cab3dAtelier, BilanSeptSurNeuf) {
@@ -179,7 +233,7 @@ TEST(Cab3dCables, RayonsEtListe) {
   for (const auto& [S, mm] : {std::pair{2.5, 3.5}, {35.0, 5.0}, {240.0, 11.0}})
     EXPECT_NEAR(rayonCable(S) * 1000, mm, 0.01) << S;
   const Json m = modeleAtelier();
-  const Json l = listeCables(m, Json::array({Json::array({"cbat:OND+", "ond:BAT+"}), Json::array({"ond:TERRE", "barrette:T1"})}));
+  const Json l = listeCables(m, Json::array({Json::array({"cbat:OND+", "ond:BAT+"}), Json::array({"ond:TERRE", "barrette:T2"})}));
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0]["cable"], "Câble souple H07RN-F / batterie 35 mm²");
   EXPECT_EQ(l[0]["coul"], "rouge");
@@ -193,12 +247,54 @@ TEST(Cab3dCables, RayonsEtListe) {
   EXPECT_NEAR(t["pts"][3][2].get<double>(), 0.045, 1e-12);
   EXPECT_DOUBLE_EQ(l[0]["L"].get<double>(), std::ceil(t["L"].get<double>() * 11 - 1e-9) / 10);
   const Json c = chemins(m, nullptr);
-  for (const Json& x : c)
-    if (x["a"] == "ond:TERRE") EXPECT_EQ(x["rayure"], "#f5d300");
+  for (const Json& x : c) {
+    if (x["a"] == "ond:TERRE") {
+      EXPECT_EQ(x["rayure"], "#f5d300");
+    }
+  }
+  const Json f = feuilleCables(m, Json::array({Json::array({"cbat:OND+", "ond:BAT+"})}));
+  EXPECT_EQ(f[0]["nom"], "Câbles");
+  EXPECT_EQ(f[0]["lignes"][0], Json::array({"De", "Vers", "Câble", "Couleur", "Longueur (m)", "Remarque"}));
+  EXPECT_EQ(f[0]["lignes"][1][0], "Coffret batterie Vers onduleur +");
 }
 
-Json projetSupport(const char* choix = "auto") { return {{"cab3d", {{"support", choix}}}}; }
-Json resultatsBatteries(Json bat, int n) { return {{"bat", std::move(bat)}, {"prop", {{"nbS", 1}, {"nbP", n}}}}; }
+const verifs::Point* point(const std::vector<verifs::Point>& v, std::string_view g) {
+  for (const verifs::Point& p : v)
+    if (p.g == g) return &p;
+  return nullptr;
+}
+
+TEST(Cab3dVerifs, AtelierEtSupports) {
+  Json R = hybride();
+  Json P = {{"systeme", "hybride"}};
+  EXPECT_EQ(point(verifs::verifs(P, R), "Câblage 3D"), nullptr) << "sans raccordement, pas de point";
+  const Json m = modele(P, R);
+  P["cab3d"]["faits"] = Json::array({Json::array({"cbat:OND+", "ond:BAT+"}), Json::array({"ond:BAT-", "cbat:OND-"})});
+  const std::size_t total = m["liens"].size();
+  const auto deux = verifs::verifs(P, R);
+  const verifs::Point* a = point(deux, "Câblage 3D");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->e, "att");
+  EXPECT_EQ(a->fix, "tab:cab3d");
+  EXPECT_EQ(a->t, "Atelier : 2 / " + std::to_string(total) + " raccordements justes (" + std::to_string(total - 2) + " manquent).");
+  P["cab3d"]["faits"] = Json::array();
+  for (const Json& l : m["liens"]) P["cab3d"]["faits"].push_back({l["a"], l["b"]});
+  const auto tous = verifs::verifs(P, R);
+  ASSERT_NE(point(tous, "Câblage 3D"), nullptr);
+  EXPECT_EQ(point(tous, "Câblage 3D")->e, "ok");
+
+  R["supports"] = supports(P, R);
+  const auto socle = verifs::verifs(P, R);
+  const verifs::Point* s = point(socle, "Supports des batteries");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->e, "ok");
+  EXPECT_EQ(s->t.rfind("Socle en béton : ", 0), 0u) << s->t;
+  R["bat"]["kg"] = 700;
+  R["supports"] = supports(projetSupport("rack"), R);
+  const auto lourd = verifs::verifs(P, R);
+  ASSERT_NE(point(lourd, "Supports des batteries"), nullptr);
+  EXPECT_EQ(point(lourd, "Supports des batteries")->e, "att");
+}
 
 // Eight 45 kg batteries of a library record without size: the typical LFP module (0.44 × 0.40 × 0.22 m).
 TEST(Cab3dSupports, RackDeHuitBatteries) {
@@ -214,7 +310,7 @@ TEST(Cab3dSupports, RackDeHuitBatteries) {
   EXPECT_EQ(s["corniere"]["nom"], "L 50 × 50 × 5");
   EXPECT_EQ(s["dimensions"], "1,58 m de long × 0,48 m de profondeur × 1,33 m de haut");
   // The missing size is said in the sheet.
-  EXPECT_NE(fiche(s, true).find("Dimensions typiques d'une batterie LFP"), std::string::npos);
+  EXPECT_NE(fiche(s, true).find("Dimensions typiques d&#39;une batterie LFP"), std::string::npos);
   EXPECT_EQ(fiche(s, false).find("Prix unitaire"), std::string::npos);
   EXPECT_NE(fiche(s, true).find("Prix unitaire"), std::string::npos);
 }
@@ -230,7 +326,7 @@ TEST(Cab3dSupports, RackLimiteParLaLongueurDuNiveau) {
   EXPECT_EQ(s["niveaux"], 2);
   EXPECT_EQ(s["baies"], 1);
   // Heavier batteries: the load limits the level, and the last angle takes what none carries.
-  const Json lourd = supports(projetSupport("rack"), resultatsBatteries({{"L", 200}, {"l", 300}, {"e", 250}, {"kg", 700}}, 2));
+  const Json lourd = supports(projetSupport("rack"), resultatsBatteries({{"L", 200}, {"l", 300}, {"e", 250}, {"kg", 1200}}, 2));
   EXPECT_EQ(lourd["parNiveau"], 1);
   EXPECT_EQ(lourd["corniere"]["nom"], "L 70 × 70 × 7");
 }

@@ -60,7 +60,7 @@ class Local {
     const double z = nombre(app["pos"][2], 0);
     for (std::size_t i = 0; i < liste.size(); ++i) {
       const Borne& b = liste[i];
-      const std::string id = texte(app["id"]).data() + std::string(":") + b.cle;
+      const std::string id = std::string(texte(app["id"])) + ":" + b.cle;
       ports.push_back({{"id", id}, {"app", app["id"]}, {"appNom", app["nom"]}, {"nom", b.nom},
                        {"lib", std::string(texte(app["court"])) + " " + b.nom}, {"pol", b.pol}, {"dom", b.dom},
                        {"pos", point(x0 + i * pas, y, z)}, {"dir", direction(dessus ? SORTIE_HAUT : SORTIE_BAS)}});
@@ -303,6 +303,19 @@ Json resultat(Json m, Local& l, Json bats, Json support) {
 }
 
 }  // namespace
+
+Json deplacer(const Json& dep, std::string_view id, const Json& delta) {
+  constexpr double BORNES[3][2] = {{-4, 6}, {-0.9, 2.5}, {-0.5, 4}};
+  Json r = dep.is_object() ? dep : Json::object();
+  const Json& avant = champ(r, id);
+  Json d = Json::array();
+  for (int i = 0; i < 3; ++i) {
+    const double x = nombre(element(avant, i), 0) + nombre(element(delta, i), 0);
+    d.push_back(js::round(std::clamp(std::isfinite(x) ? x : 0, BORNES[i][0], BORNES[i][1]) * 100) / 100);
+  }
+  r[std::string(id)] = std::move(d);
+  return r;
+}
 
 Json modele(const Json& projet, const Json& R) {
   Local l;

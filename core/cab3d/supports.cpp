@@ -135,6 +135,7 @@ std::string echapper(std::string_view t) {
     else if (c == '>') r += "&gt;";
     else if (c == '&') r += "&amp;";
     else if (c == '"') r += "&quot;";
+    else if (c == '\'') r += "&#39;";
     else r += c;
   }
   return r;

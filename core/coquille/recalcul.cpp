@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cab3d/cab3d.h"
 #include "commun/objet.h"
 #include "data/donnees.h"
 #include "dim/besoins.h"
@@ -317,12 +318,13 @@ void calepinage(const Json& projet, Json& vue, Etat& e, Recalcul& r) {
 
 // Stage 7: cables, protections and the bill of materials, then the steel structure of a ground field and
 // the earthing, which replace the bill's generic structure and earthing lines with their own, then the
-// distribution boards and the lines that follow from them.
+// distribution boards and the lines that follow from them, and the battery supports with theirs.
 void cablesEtNomenclature(const Json& vue, Recalcul& r) {
   cablage::etapeCablage(vue, r.R);
   structure::appliquer(vue, r.R);
   terre::appliquer(vue, r.R);
   verifs::etapeCoffret(vue, r.R);
+  cab3d::appliquerSupports(vue, r.R);
 }
 
 // Stage 8: the yearly shading study, kept under its key between recalculations (the engine lives as

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cab3d/cab3d.h"
 #include "cablage/materiel.h"
 #include "commun/js.h"
 #include "data/donnees.h"
@@ -272,6 +273,33 @@ void coffretDistribution(Contexte& c) {
   c.ajouter("Coffret de distribution", "ok", t + ".");
 }
 
+// The wiring workshop, once the user has made connections: how many match the proposed ones.
+void atelier(Contexte& c) {
+  const Json& faits = champ(champ(c.P, "cab3d"), "faits");
+  if (!faits.is_array() || faits.empty()) return;
+  const Json b = cab3d::bilan(cab3d::modele(c.P, c.R), faits);
+  const std::size_t manque = champ(b, "manque").size();
+  std::string t = "Atelier : " + std::to_string(entier(champ(b, "ok"), 0)) + " / " + std::to_string(entier(champ(b, "total"), 0)) +
+                  " raccordements justes";
+  if (manque == 0) return c.ajouter("Câblage 3D", "ok", t + ".");
+  c.ajouter("Câblage 3D", "att", t + " (" + std::to_string(manque) + " manquent).", "tab:cab3d");
+}
+
+// The battery support: a rack level above 600 kg is to review.
+void supportsBatteries(Contexte& c) {
+  const Json& s = c.r("supports");
+  if (!estObjet(c.r("bat")) || !s.is_object()) return;
+  std::string t = std::string(texte(champ(s, "titre"))) + " : " + std::string(texte(champ(s, "dimensions"))) + ", " +
+                  std::to_string(entier(champ(s, "n"), 0)) + " batteries";
+  const double charge = nombre(champ(s, "chargeNiveau"), 0);
+  if (champ(s, "corniere").is_object())
+    t += ", " + frCourt(charge, 1) + " kg par niveau (cornière " + std::string(texte(champ(champ(s, "corniere"), "nom"))) + ")";
+  if (charge > 600)
+    return c.ajouter("Supports des batteries", "att",
+                     t + " : plus de 600 kg par niveau, répartir les batteries ou prendre une armoire du fabricant.");
+  c.ajouter("Supports des batteries", "ok", t + ".");
+}
+
 }  // namespace
 
 std::vector<Point> verifs(const Json& projet, const Json& R) {
@@ -291,6 +319,8 @@ std::vector<Point> verifs(const Json& projet, const Json& R) {
   protectionsObligatoires(c);
   delestage(c);
   coffretDistribution(c);
+  atelier(c);
+  supportsBatteries(c);
   return points;
 }
 

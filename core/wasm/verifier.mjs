@@ -102,6 +102,17 @@ const cas = [
   cas.push(['TSNote.chapitres', JSON.stringify([P, R])], ['TSNote.classeur', JSON.stringify([P, R])]);
 }
 
+// The technical room of a hybrid with six strings and two battery strings behind a transfer switch: its
+// devices, the cable routes (square roots and trunking offsets) and an eight-battery rack of typical size.
+{
+  const P = { systeme: 'hybride', archi: { ats: true }, pays: { reseauNom: 'CIE' }, cab3d: { dep: { ond: [0.2, 0, 0] } } };
+  const R = { ond: { kind: 'hybride', nmppt: 2, L: 330, l: 470, e: 140 }, bat: { chimie: 'LFP', kg: 45, montage: 'rack' },
+    prop: { nbS: 4, nbP: 2 }, chaines: { nStr: 6 }, cables: { dc: { S: 6 }, bat: { S: 35 }, ac: { S: 10 } } };
+  const modele = JSON.parse(appel('TSCab3D.modele', JSON.stringify([P, R])));
+  cas.push(['TSCab3D.modele', JSON.stringify([P, R])], ['TSCab3D.chemins', JSON.stringify([{ modele }])],
+    ['TSCab3D.listeCables', JSON.stringify([modele, []])], ['TSCab3D.supports', JSON.stringify([P, R])]);
+}
+
 function documentEssai() {
   const png = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
   return '<!doctype html><html><head><title>Essai</title></head><body><div class="pied">Société · 2026</div>' +

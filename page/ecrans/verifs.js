@@ -10,8 +10,10 @@
  *   dossier is generated afterwards);
  * - `peutDossier()`: the gate of the final dossier while a mandatory protection is missing;
  * - the card "Coffret de distribution" under the wiring tab;
- * - `annexes(P, R)`: the annexes A (checks), B (protection), C (boards), E (advice) and F (standards)
- *   appended to every final dossier.
+ * - `annexes(P, R)`: the annexes A (checks), B (protection), C (boards), D (battery supports, when the
+ *   results hold them), E (advice) and F (standards) appended to every final dossier;
+ * - the card "Supports des batteries" under the 3D wiring tab (the core's sheet, `TSCab3D.fiche`, with the
+ *   support choice) and its action `u12devisSup`, the supports' quote as a workbook.
  *
  * The module extends `TSU12` in place (the settings part of the same module may define it first).
  */
@@ -267,12 +269,38 @@ surtensions, les défauts et l'incendie :</p><ul>${items}</ul>
       + `<p class="note">${h('Liste de référence : vérifier les éditions en vigueur et la réglementation du pays avant l\'exécution.')}</p>`;
   }
 
+  // ---- battery supports -----------------------------------------------------------------------------
+
+  const CHOIX_SUPPORT = [['auto', 'Automatique'], ['rack', 'Rack en cornières acier'], ['socle', 'Socle en béton'], ['mur', 'Fixation murale']];
+
+  /** The card of the battery supports: the support choice, then the core's sheet; "" without supports. */
+  function carteSupports(P, R) {
+    if (!R || !R.supports) return '';
+    const choix = (P && P.cab3d && P.cab3d.support) || 'auto';
+    const options = CHOIX_SUPPORT.map(([v, t]) => `<option value="${v}"${v === choix ? ' selected' : ''}>${h(v === 'auto'
+      ? `${t} (${CHOIX_SUPPORT.find(([w]) => w === R.supports.type)[1].toLowerCase()})` : t)}</option>`).join('');
+    const select = `<label class="champ en-ligne"><span>Support</span><select data-bind="cab3d.support">${options}</select></label>`;
+    const fiche = appel('TSCab3D.fiche', [P, R, false]) || '';
+    const titre = fiche.indexOf('</h2>');
+    return titre >= 0 ? fiche.slice(0, titre + 5) + select + fiche.slice(titre + 5) : fiche;
+  }
+
+  /** The supports' quote as a workbook: lines with empty prices and their totals, then the sheet. */
+  function devisSupports(P, R) {
+    const feuilles = appel('TSCab3D.devis', [P, R || {}]);
+    if (!Array.isArray(feuilles) || !globalThis.TSEchanges) return;
+    TSApp.blob(`${TSApp.nomF('Devis_supports_batteries')}.xlsx`, TSEchanges.xlsx(feuilles, 'Devis des supports des batteries'));
+  }
+
   /** The annexes appended to the final dossier, as chapters {k, titre, html}. */
   function annexes(P, R) {
+    const supports = R && R.supports ? [{ k: 'annexeD', titre: 'Annexe D – Fiche technique et devis des supports des batteries',
+      html: appel('TSCab3D.fiche', [P, R, true]) || '' }] : [];
     return [
       { k: 'annexeA', titre: 'Annexe A – Vérifications', html: annexeA(P, R) },
       { k: 'annexeB', titre: "Annexe B – Protection de l'installation (surtensions, défauts, incendie)", html: annexeB(P, R) },
       { k: 'annexeC', titre: 'Annexe C – Coffrets de distribution', html: annexeC(P, R) },
+      ...supports,
       { k: 'annexeE', titre: "Annexe E – Conseils d'installation", html: conseilsHtml(P, R) },
       { k: 'annexeF', titre: 'Annexe F – Normes et références', html: annexeF() },
     ];
@@ -290,6 +318,9 @@ surtensions, les défauts et l'incendie :</p><ul>${items}</ul>
       const fin = html.lastIndexOf('</section>');
       return fin >= 0 ? html.slice(0, fin) + carte + html.slice(fin) : html + carte;
     };
+    const cab3d = VUES.cab3d || (() => '');
+    VUES.cab3d = (S) => cab3d(S) + carteSupports(S.p, S.R);
+    ACT.u12devisSup = () => devisSupports(TSApp.S.p, TSApp.S.R);
     ACT.u12corriger = (el) => corrigerUn(el.getAttribute('data-fix') || '');
     ACT.u12toutCorriger = (el) => toutCorriger(el.getAttribute('data-puis') || '');
     for (const nom of ['rapport', 'rapportHtml']) {
@@ -308,5 +339,5 @@ surtensions, les défauts et l'incendie :</p><ul>${items}</ul>
     };
   }
 
-  return { verifs, coffret, corrigerTout, corriger, peutDossier, annexes, vue, carteCoffret, TOAST_TOUT };
+  return { verifs, coffret, corrigerTout, corriger, peutDossier, annexes, vue, carteCoffret, carteSupports, TOAST_TOUT };
 })());

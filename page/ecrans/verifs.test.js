@@ -19,6 +19,7 @@ chargerScripts('format.js');
 const toasts = [];
 const alertes = [];
 const genere = [];
+const fichiers = [];
 const S = { p: null, R: null, tab: 'verif' };
 globalThis.TSApp = {
   S,
@@ -32,6 +33,8 @@ globalThis.TSApp = {
   },
   render() {},
   toast: (t) => toasts.push(t),
+  blob: (nom, contenu) => fichiers.push([nom, contenu]),
+  nomF: (prefixe) => `${prefixe}_essai`,
   ouvrirOnglet: (id) => { S.tab = id; },
   remplacerEnPlace(cible, source) {
     for (const cle of Object.keys(cible)) if (!(cle in source)) delete cible[cle];
@@ -95,6 +98,9 @@ test('every test project: the tab, the board card and the annexes print the core
     for (const titre of ['Annexe A – Vérifications', 'Annexe C – Coffrets de distribution', 'Annexe F – Normes et références']) {
       assert.ok(html.includes(h(titre)), `${nom} : ${titre}`);
     }
+    const annexeD = h('Annexe D – Fiche technique et devis des supports des batteries');
+    assert.equal(html.includes(annexeD), Boolean(R.supports), `${nom} : annexe D`);
+    if (R.supports) assert.ok(html.includes(h(R.supports.dimensions)), `${nom} : dimensions des supports`);
     for (const texte of [vue, carte, html]) assert.doesNotMatch(texte, /NaN|undefined|\[object/, nom);
   }
 });
@@ -107,8 +113,9 @@ test('the example\'s annexes: checks with their marks, the DC and AC boxes, stor
   assert.match(b.html, /un fusible par chaîne de batteries au plus près des bornes/);
   assert.ok(c.html.includes(h('Coffret DC (côté panneaux) : 12 modules → coffret 18 modules IP65')));
   assert.ok(c.html.includes(h('Coffret AC (distribution) : 26 modules + 6 de réserve → coffret 36 modules')));
-  assert.match(TSU12.annexes(P, R)[3].html, /Équipements à l&#39;extérieur|Équipements à l'extérieur/, 'shelter on an outside wall');
-  assert.doesNotMatch(TSU12.annexes({ ...P, equipements: { position: 'local' } }, R)[3].html, /Équipements à l/);
+  const annexeE = (p) => TSU12.annexes(p, R).find((x) => x.k === 'annexeE').html;
+  assert.match(annexeE(P), /Équipements à l&#39;extérieur|Équipements à l'extérieur/, 'shelter on an outside wall');
+  assert.doesNotMatch(annexeE({ ...P, equipements: { position: 'local' } }), /Équipements à l/);
   const reseau = ouvrir('reseau-residentiel');
   assert.match(TSU12.annexes(reseau.P, reseau.R)[1].html, /pas de batteries dans ce projet/);
 });
@@ -130,4 +137,29 @@ test('one correction: a protection ticked, then 8 × 12,8 V 50 Ah in parallel be
   assert.equal(S.R.verifs.filter((p) => p.fix === 'batGros').length, 0);
   assert.deepEqual(toasts, ['Corrigé.']);
   assert.deepEqual(alertes, []);
+});
+
+test('battery supports: annex D between C and E with empty price columns, the card with its choice, the quote', () => {
+  const { P, R } = ouvrir('autonome');
+  assert.equal(R.supports.type, 'rack');
+  const cles = TSU12.annexes(P, R).map((a) => a.k);
+  assert.deepEqual(cles, ['annexeA', 'annexeB', 'annexeC', 'annexeD', 'annexeE', 'annexeF']);
+  const d = TSU12.annexes(P, R)[3].html;
+  assert.ok(d.includes('Rack en cornières acier') && d.includes(h(R.supports.corniere.nom)));
+  assert.match(d, /<th>Prix unitaire<\/th><th>Total<\/th>/);
+  for (const l of R.supports.lignes) assert.ok(d.includes(h(l.nom)), l.nom);
+  const carte = TSApp.VUES.cab3d(S);
+  assert.match(carte, /<select data-bind="cab3d.support">/);
+  assert.match(carte, /<option value="auto" selected>Automatique \(rack en cornières acier\)<\/option>/);
+  assert.match(carte, /data-act="u12devisSup"/);
+  assert.doesNotMatch(carte, /Prix unitaire/);
+  globalThis.TSEchanges = { xlsx: (feuilles, titre) => ({ feuilles, titre }) };
+  fichiers.length = 0;
+  TSApp.ACT.u12devisSup();
+  const [[nom, classeur]] = fichiers;
+  assert.equal(nom, 'Devis_supports_batteries_essai.xlsx');
+  assert.equal(classeur.feuilles[0].lignes.length, R.supports.lignes.length + 1);
+  const reseau = ouvrir('reseau-residentiel');
+  assert.equal(TSU12.carteSupports(reseau.P, reseau.R), '');
+  assert.ok(!TSU12.annexes(reseau.P, reseau.R).some((a) => a.k === 'annexeD'));
 });
