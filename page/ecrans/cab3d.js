@@ -15,7 +15,6 @@ globalThis.TSOngletCab3D = (() => {
   const DEPLACE = 'Appareil déplacé : câbles et longueurs recalculés.';
   const PAS_DEFILEMENT_MS = 1400;
   const CAMERA = { target: [0, 1.15, 0.2], dist: 3.1, pitch: 0.2, yaw: 0.3, fov: 0.85, ortho: false };
-  const EN_TETE_XLSX = ['De', 'Vers', 'Câble', 'Couleur', 'Longueur (m)', 'Remarque'];
 
   /** The tab's state, created on the first visit. */
   function etat() {
@@ -240,8 +239,9 @@ ${msg}</div>${carteCables(Mo)}`);
 
   function lacher(obj) {
     const g = obj.info.groupe;
-    const dep = section().dep;
-    dep[g] = TSCab3D.ajouterDeplacement(dep[g], obj.off);
+    const dep = TSCab3D.deplacer(section().dep, g, obj.off);
+    if (!dep) return;
+    section().dep = dep;
     TSApp.sauverProjet();
     oublierModele();
     etat().msg = DEPLACE;
@@ -280,7 +280,9 @@ ${msg}</div>${carteCables(Mo)}`);
     if (etat().mode === 'courant') animer();
   }
 
+  // The 3D views share the roof tab's styles (canvas, navigation widget, tooltip).
   APRES[TAB] = () => {
+    TSVue3D.installerStyle();
     creerVue();
   };
 
@@ -307,9 +309,7 @@ ${msg}</div>${carteCables(Mo)}`);
   async function exporterCables() {
     const Mo = modeleCourant();
     if (!Mo) return;
-    const lignes = TSCab3D.listeCables(Mo, section().faits)
-      .map((l) => [l.de, l.vers, l.cable, l.coul, Number(l.L) || 0, l.rem || '']);
-    const blob = TSEchanges.xlsx([{ nom: 'Câbles', lignes: [EN_TETE_XLSX, ...lignes], larg: [34, 34, 34, 12, 14, 30] }], 'Liste des câbles');
+    const blob = TSEchanges.xlsx(TSCab3D.feuilleCables(Mo, section().faits), 'Liste des câbles');
     const nom = `${TSApp.nomF('cables_local')}.xlsx`;
     if (!TSApp.NAT) return TSApp.blob(nom, blob);
     const r = TSApp.NAT.enregistrerSous(nom, enBase64(new Uint8Array(await blob.arrayBuffer())), 'xlsx', true);

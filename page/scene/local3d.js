@@ -11,8 +11,7 @@
  *   `degagements` (inverter clearances), `faits` (workshop connections: drawn instead of the proposed
  *   ones). Returns {Mo, chemins, faits}.
  * - `particules(vw, room, F, t)`: particles moving along the cables with the flows of the hour at time t.
- * - pure helpers used by the tab: `ajouterDeplacement` (a drag added to a displacement, clamped, to the
- *   centimetre), `groupe` (what moves together), `abscisses` (particle places along a route), `courants`
+ * - pure helpers used by the tab: `groupe` (what moves together), `abscisses` (particle places along a route), `courants`
  *   (which cables carry particles, in which colour, sense and power), `pointA` (point at a distance along
  *   a polyline), `longueur`.
  */
@@ -44,6 +43,10 @@ globalThis.TSCab3D = (() => {
   const controler = (Mo, a, b, faits) => appel('TSCab3D.controler', [Mo, a, b, faits || []]);
   const bilan = (Mo, faits) => appel('TSCab3D.bilan', [Mo, faits || []]);
   const listeCables = (Mo, faits) => appel('TSCab3D.listeCables', [Mo, faits || []]) || [];
+  /** The cable list as the workbook sheet "Câbles". */
+  const feuilleCables = (Mo, faits) => appel('TSCab3D.feuilleCables', [Mo, faits || []]) || [];
+  /** The displacements after device `id` (or "bats") was dragged by `delta`: summed and clamped to the room. */
+  const deplacer = (dep, id, delta) => appel('TSCab3D.deplacer', [dep || {}, id, delta]);
   /** Routes of the made connections when `faits` is given, else of the proposed ones. */
   const chemins = (Mo, faits) => appel('TSCab3D.chemins', [faits ? { modele: Mo, faits } : { modele: Mo }]) || [];
   const flux = (P, R, heure) => appel('TSCab3D.flux', [P, resultatsDuLocal(R), heure]);
@@ -64,16 +67,6 @@ globalThis.TSCab3D = (() => {
   const vec = (p) => (Array.isArray(p) ? [num(p[0]), num(p[1]), num(p[2])] : [0, 0, 0]);
 
   // ---- pure helpers -------------------------------------------------------------------------------------
-
-  /** Limits of a device's displacement from its default place [m]. */
-  const LIMITES = [[-4, 6], [-0.9, 2.5], [-0.5, 4]];
-  const auCentimetre = (v) => Math.round(v * 100) / 100;
-
-  /** A drag `delta` added to the displacement `ancien`, each axis clamped to its limits, to the centimetre. */
-  function ajouterDeplacement(ancien, delta) {
-    const a = vec(ancien), d = vec(delta);
-    return LIMITES.map(([lo, hi], k) => auCentimetre(Math.min(hi, Math.max(lo, a[k] + d[k]))));
-  }
 
   /** What moves together: the whole battery bank ("bats"), else the device itself. */
   const groupe = (app) => (app && app.type === 'batterie' ? 'bats' : app ? app.id : null);
@@ -371,12 +364,12 @@ globalThis.TSCab3D = (() => {
 
   function dessinerBorne(vw, b, app, selection) {
     const dir = vec(b.dir && b.dir.length ? b.dir : [0, -1, 0]);
-    const bout = [b.pos[0] + dir[0] * 0.035, b.pos[1] + dir[1] * 0.035, b.pos[2] + dir[2] * 0.035];
+    const bout = [b.pos[0] + dir[0] * 0.04, b.pos[1] + dir[1] * 0.04, b.pos[2] + dir[2] * 0.04];
     const mb = new G3.MB().materiau('cuivre').cyl(b.pos, bout, 0.0035, '#b87333', 8)
       .materiau('plastique').sphere(bout, 0.009, COUL()[b.pol] || '#777777', 8);
     const choisie = b.id === selection;
     return vw.add(mb, {
-      kind: 'borne', ref: b.id, app: b.app, groupe: groupe(app), tip: `${b.appNom || (app && app.nom) || ''} — ${b.nom} (${b.pol})`,
+      kind: 'borne', ref: b.id, app: b.app, groupe: groupe(app), bout, tip: `${b.appNom || (app && app.nom) || ''} — ${b.nom} (${b.pol})`,
       ...(choisie ? { tint: '#ffd400', tintK: 0.85 } : {}),
     });
   }
@@ -522,7 +515,7 @@ globalThis.TSCab3D = (() => {
   }
 
   return {
-    modele, controler, bilan, listeCables, chemins, flux, supports, typeSupport, dessinerLocal, particules,
-    resultatsDuLocal, ajouterDeplacement, groupe, abscisses, courants, route, pointA, longueur, boite, COUL, LIMITES,
+    modele, controler, bilan, listeCables, feuilleCables, deplacer, chemins, flux, supports, typeSupport, dessinerLocal, particules,
+    resultatsDuLocal, groupe, abscisses, courants, route, pointA, longueur, boite, COUL,
   };
 })();

@@ -1,9 +1,9 @@
 'use strict';
 /**
- * The technical room's page-side logic, run in Node: a dragged device's displacement clamped to the room's
- * limits and kept to the centimetre, the particles' places along a route (spacing, speed, sense, wrap), the
- * cables that carry the core's flows of the typical day, each running from the source side of its kind, on
- * the example's real room, the members of the results the room is made from, and the points along a route.
+ * The technical room's page-side logic, run in Node: what moves together when dragged, the particles' places
+ * along a route (spacing, speed, sense, wrap), the cables that carry the core's flows of the typical day, each
+ * running from the source side of its kind, on the example's real room, the members of the results the room
+ * is made from, and the points along a route.
  */
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -22,19 +22,10 @@ const L3 = globalThis.TSCab3D;
 
 const proche = (a, b, eps = 1e-9) => Math.abs(a - b) <= eps;
 
-test('a drag is added to the displacement, clamped to the room limits and kept to the centimetre', () => {
-  const cas = [
-    // [previous displacement, drag, stored]
-    [undefined, [10, 0, 0], [6, 0, 0]],
-    [[5.5, 0, 0], [0.8, 0, 0], [6, 0, 0]],
-    [[0, 0, 0], [-7, -3, -2], [-4, -0.9, -0.5]],
-    [[0, 2, 3], [0, 1, 2], [0, 2.5, 4]],
-    [[0.1, 0.2, 0.3], [0.123, -0.456, 0.0049], [0.22, -0.26, 0.3]],
-    [['x', null, NaN], [0.5, 0.25, 0], [0.5, 0.25, 0]],
-  ];
-  for (const [ancien, delta, attendu] of cas) assert.deepEqual(L3.ajouterDeplacement(ancien, delta), attendu, JSON.stringify([ancien, delta]));
-  assert.equal(L3.groupe({ id: 'bat3', type: 'batterie' }), 'bats', 'the battery bank moves as one');
+test('what moves together: the battery bank as one, every other device alone', () => {
+  assert.equal(L3.groupe({ id: 'bat2.3', type: 'batterie' }), 'bats');
   assert.equal(L3.groupe({ id: 'ond', type: 'onduleur' }), 'ond');
+  assert.equal(L3.groupe(null), null);
 });
 
 test('particles stand one spacing apart and move at their speed, from either end, never off the route', () => {
