@@ -242,38 +242,34 @@ describe('3D view of the roof and field tab, with software WebGL', () => {
     for (const sorte of ['local', 'goulotte', 'equip', 'borne', 'cable']) assert.ok(dessin.sortes.includes(sorte), `${sorte} in ${dessin.sortes}`);
     assert.ok(dessin.couleurs > 40, `colours ${dessin.couleurs}`);
     await page.locator('#vue-cab3d').screenshot({ path: path.join(CAPTURES, 'cab3d-propose.png') });
+    assert.equal(await page.locator('select[data-bind="cab3d.support"]').count(), 1, 'the battery supports card follows the room');
 
-    /** Screen point of a terminal the pick reaches first at its own place, by its id. */
-    const viser = (id) => page.evaluate((ref) => {
+    await page.click('button[data-act="cabMode"][data-mode="atelier"]');
+    await page.waitForFunction(() => TSApp.S.vwTab === 'cab3d' && TSApp.S.vw.images > 0);
+    assert.equal(await page.evaluate(() => TSApp.S.p.cab3d.faits.length), 0);
+    // the first proposed connection whose two terminals the pick reaches at their own places, on one frame
+    const paire = await page.evaluate(() => {
       const vw = TSApp.S.vw;
       vw.canvas.scrollIntoView({ block: 'center' });
       vw.render();
-      const o = vw.objs.find((x) => x.info.kind === 'borne' && x.info.ref === ref);
-      const e = vw.project(o.info.bout);
       const boite = vw.canvas.getBoundingClientRect();
-      if (!e || e[0] < 10 || e[1] < 10 || e[0] > boite.width - 240 || e[1] > boite.height - 10) return null;
-      const hit = vw.pick(e[0], e[1]);
-      return hit && hit.obj === o ? { x: boite.left + e[0], y: boite.top + e[1] } : null;
-    }, id);
-    await page.click('button[data-act="cabMode"][data-mode="atelier"]');
-    await page.waitForFunction(() => TSApp.S.vwTab === 'cab3d' && TSApp.S.vw.images > 0);
-    // the first proposed connection whose two terminals are both in sight, clicked one after the other
-    const lien = await page.evaluate(() => TSApp.S.p.cab3d && TSApp.S.p.cab3d.faits.length);
-    assert.equal(lien, 0);
-    const liens = await page.evaluate(() => TSCab3D.modele(TSApp.S.p, TSApp.S.R).liens.map((l) => [l.a, l.b]));
-    let paire = null;
-    for (const [a, b] of liens) {
-      const [pa, pb] = [await viser(a), await viser(b)];
-      if (pa && pb) {
-        paire = { a, b, pa, pb };
-        break;
+      const viser = (ref) => {
+        const o = vw.objs.find((x) => x.info.kind === 'borne' && x.info.ref === ref);
+        const e = o && vw.project(o.info.bout);
+        if (!e || e[0] < 10 || e[1] < 10 || e[0] > boite.width - 240 || e[1] > boite.height - 10) return null;
+        const hit = vw.pick(e[0], e[1]);
+        return hit && hit.obj === o ? { x: boite.left + e[0], y: boite.top + e[1] } : null;
+      };
+      for (const l of TSCab3D.modele(TSApp.S.p, TSApp.S.R).liens) {
+        const [pa, pb] = [viser(l.a), viser(l.b)];
+        if (pa && pb) return { a: l.a, b: l.b, pa, pb };
       }
-    }
+      return null;
+    });
     assert.ok(paire, 'a proposed connection with both terminals in sight');
     await page.mouse.click(paire.pa.x, paire.pa.y);
     await page.waitForFunction(() => /^Borne de départ : /.test(document.getElementById('cab3d-msg').textContent));
-    const fin = await viser(paire.b);
-    await page.mouse.click(fin.x, fin.y);
+    await page.mouse.click(paire.pb.x, paire.pb.y);
     await page.waitForFunction(() => TSApp.S.p.cab3d.faits.length === 1);
     assert.match(await page.textContent('#cab3d-msg'), /^Raccordé : /);
     await page.locator('#vue-cab3d').screenshot({ path: path.join(CAPTURES, 'cab3d-atelier.png') });

@@ -66,7 +66,7 @@ globalThis.TSOngletCab3D = (() => {
 <button type="button" class="btn${c.deplacer ? ' actif' : ''}" data-act="cabMain" title="Déplacer le matériel à la souris">✋</button>
 <label><input type="checkbox" data-act-ch="cabDeg"${c.deg ? ' checked' : ''}> Dégagements de l’onduleur</label>
 ${bouton('cabReplacer', 'Replacer le matériel par défaut')}
-<label>Rendu <select data-act-ch="style3d">${styles}</select></label></div>`;
+<label>Rendu <select data-act-ch="cabStyle">${styles}</select></label></div>`;
   }
 
   function barreAtelier(Mo, c) {
@@ -392,11 +392,10 @@ ${msg}</div>${carteCables(Mo)}`);
     cabXlsx: exporterCables,
   });
 
-  // The render style select is shared with the roof tab; here a change redraws the room in the new style.
-  const stylePrecedent = ACT.style3d;
-  ACT.style3d = (el) => {
-    stylePrecedent?.(el);
-    if (S.tab === TAB) TSApp.render();
+  // The render style is the one of the roof tab (stored by its action); here a change redraws the room in it.
+  ACT.cabStyle = (el) => {
+    ACT.style3d?.(el);
+    TSApp.render();
   };
 
   return { vue, dessiner, lacher, CAMERA, DEPLACE };
