@@ -223,6 +223,69 @@ describe('3D view of the roof and field tab, with software WebGL', () => {
     assert.deepEqual(ctx.erreurs, []);
   });
 
+  test('the "Câblage 3D" tab draws the technical room of the example and answers a click on a terminal', async () => {
+    const { page } = ctx;
+    await page.click('button[data-tab="cab3d"]');
+    await page.waitForFunction(() => TSApp.S.vw && TSApp.S.vwTab === 'cab3d' && TSApp.S.vw.images > 0);
+    const dessin = await page.evaluate(() => {
+      const vw = TSApp.S.vw;
+      vw.render();
+      const c = document.createElement('canvas');
+      [c.width, c.height] = [vw.canvas.width, vw.canvas.height];
+      const g = c.getContext('2d');
+      g.drawImage(vw.canvas, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      const couleurs = new Set();
+      for (let i = 0; i < px.length; i += 4 * 7) if (px[i + 3]) couleurs.add(((px[i] >> 4) << 8) | ((px[i + 1] >> 4) << 4) | (px[i + 2] >> 4));
+      return { sortes: [...new Set(vw.objs.map((o) => o.info.kind))], couleurs: couleurs.size };
+    });
+    for (const sorte of ['local', 'goulotte', 'equip', 'borne', 'cable']) assert.ok(dessin.sortes.includes(sorte), `${sorte} in ${dessin.sortes}`);
+    assert.ok(dessin.couleurs > 40, `colours ${dessin.couleurs}`);
+    await page.locator('#vue-cab3d').screenshot({ path: path.join(CAPTURES, 'cab3d-propose.png') });
+    assert.equal(await page.locator('select[data-bind="cab3d.support"]').count(), 1, 'the battery supports card follows the room');
+
+    await page.click('button[data-act="cabMode"][data-mode="atelier"]');
+    await page.waitForFunction(() => TSApp.S.vwTab === 'cab3d' && TSApp.S.vw.images > 0);
+    assert.equal(await page.evaluate(() => TSApp.S.p.cab3d.faits.length), 0);
+    // the first proposed connection whose two terminals the pick reaches at their own places, on one frame
+    const paire = await page.evaluate(() => {
+      const vw = TSApp.S.vw;
+      vw.canvas.scrollIntoView({ block: 'center' });
+      vw.render();
+      const boite = vw.canvas.getBoundingClientRect();
+      const viser = (ref) => {
+        const o = vw.objs.find((x) => x.info.kind === 'borne' && x.info.ref === ref);
+        const e = o && vw.project(o.info.bout);
+        if (!e || e[0] < 10 || e[1] < 10 || e[0] > boite.width - 240 || e[1] > boite.height - 10) return null;
+        const hit = vw.pick(e[0], e[1]);
+        return hit && hit.obj === o ? { x: boite.left + e[0], y: boite.top + e[1] } : null;
+      };
+      for (const l of TSCab3D.modele(TSApp.S.p, TSApp.S.R).liens) {
+        const [pa, pb] = [viser(l.a), viser(l.b)];
+        if (pa && pb) return { a: l.a, b: l.b, pa, pb };
+      }
+      return null;
+    });
+    assert.ok(paire, 'a proposed connection with both terminals in sight');
+    await page.mouse.click(paire.pa.x, paire.pa.y);
+    await page.waitForFunction(() => /^Borne de départ : /.test(document.getElementById('cab3d-msg').textContent));
+    await page.mouse.click(paire.pb.x, paire.pb.y);
+    await page.waitForFunction(() => TSApp.S.p.cab3d.faits.length === 1);
+    assert.match(await page.textContent('#cab3d-msg'), /^Raccordé : /);
+    await page.locator('#vue-cab3d').screenshot({ path: path.join(CAPTURES, 'cab3d-atelier.png') });
+    await page.click('button[data-act="cabMode"][data-mode="courant"]');
+    await page.waitForFunction(() => TSApp.S.vw.objs.some((o) => o.info.kind === 'particule' && o.visible));
+    await page.locator('#vue-cab3d').screenshot({ path: path.join(CAPTURES, 'cab3d-courant.png') });
+    await page.evaluate(() => {
+      TSApp.S.p.cab3d.faits = [];
+      TSApp.S.cab.mode = 'propose';
+      TSApp.S.tab = 'champ';
+      TSApp.render();
+    });
+    await attendreVue(page);
+    assert.deepEqual(ctx.erreurs, []);
+  });
+
   test('clicking a panel at its projected position selects that panel', async () => {
     const { page } = ctx;
     const cible = await page.evaluate(() => {

@@ -374,5 +374,5 @@ ${modes}
   globalThis.TS3D_STYLE = styleCourant();
   globalThis.TS3D_SANS_OMBRES = globalThis.TS3D_STYLE !== 'reel';
 
-  return { dessiner, cameraDefaut, ombresALHeure, SANS_WEBGL };
+  return { dessiner, cameraDefaut, ombresALHeure, installerStyle, SANS_WEBGL };
 })();
