@@ -34,6 +34,7 @@ Table construireTable() {
   enregistrerEchanges(table);
   enregistrerValidation(table);
   enregistrerReglages(table);
+  enregistrerImages(table);
   return table;
 }
 }  // namespace
