@@ -27,6 +27,7 @@ Table construireTable() {
   enregistrerJour(table);
   enregistrerTerre(table);
   enregistrerStructure(table);
+  enregistrerCab3d(table);
   enregistrerSources(table);
   enregistrerVerifs(table);
   enregistrerNote(table);

@@ -27,6 +27,7 @@ void enregistrerCablage(Table& table);  // cablage/appels.cpp  TSDim cables, pro
 void enregistrerJour(Table& table);  // jour/appels.cpp  TSDim typical day, appliance test, quick sizings
 void enregistrerTerre(Table& table);  // terre/appels.cpp  TSTerre.*
 void enregistrerStructure(Table& table);  // structure/appels.cpp  TSStructure.*
+void enregistrerCab3d(Table& table);  // cab3d/appels.cpp  TSCab3D.*
 void enregistrerSources(Table& table);  // sources/appels.cpp  TSArchi.*, TSCascade.*, TSSources.*
 void enregistrerVerifs(Table& table);  // verifs/appels.cpp  TSU12.* (checks, corrections, boards)
 void enregistrerNote(Table& table);  // note/appels.cpp  TSNote.*
