@@ -284,10 +284,12 @@ globalThis.TSImg = (() => {
     });
   }
 
-  /** The boxes of the drawn devices: visible, lit objects that refer to a device of the room. */
+  /** The boxes of the drawn devices: the visible, lit body of each device of the room, once per device. */
   function boitesAppareils(vw) {
-    return vw.objs.filter((o) => o.visible && !o.unlit && o.info && o.info.kind === 'equip' && o.info.ref)
-      .map((o) => ({ min: o.min.map((v, i) => v + o.off[i]), max: o.max.map((v, i) => v + o.off[i]) }));
+    const vus = new Set();
+    const corps = vw.objs.filter((o) => o.visible && !o.unlit && o.info.kind === 'equip' && o.info.corps && o.info.ref &&
+      !vus.has(o.info.ref) && vus.add(o.info.ref));
+    return corps.map((o) => ({ min: o.min.map((v, i) => v + o.off[i]), max: o.max.map((v, i) => v + o.off[i]) }));
   }
 
   function vueLocalCotee(P, R) {
