@@ -7,10 +7,12 @@
  * tooltip stays text; the example's inverter and batteries stand at their place, pickable with their
  * tooltips; shading overlays and ground shadows darken what they cover in every render style; the
  * navigation pad's pictograms are drawn without fonts; snapshots are saved through the host's save dialog;
- * a street-lighting project shows its poles with their panels, battery boxes and lamps; and without WebGL
- * the tab shows its fallback message while the rest works.
+ * a street-lighting project shows its poles with their panels, battery boxes and lamps; the report images
+ * of the example are non-blank 1600 × 1000 JPEG pictures, the roof one on the dossier's title page, and a
+ * browser without WebGL gets the layout plan in their place; and without WebGL the tab shows its fallback
+ * message while the rest works.
  * The screenshots are written to $TESSARO_CAPTURES (default /tmp) as scene3d-exemple.png,
- * scene3d-equipements.png, scene3d-ombres-<style>.png, scene3d-navigation.png and scene3d-lampadaires.png.
+ * scene3d-equipements.png, scene3d-ombres-<style>.png, scene3d-navigation.png, scene3d-lampadaires.png and the report images as images-<nom>.jpg.
  */
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -516,6 +518,72 @@ describe('3D view of the roof and field tab, with software WebGL', () => {
     assert.equal(etat.tipPanneau.split(',')[0], `Panneau ${etat.lamp.wc} Wc`);
     assert.match(String(etat.tipPoteau), /^Lampadaire \d+ : mât 7 m, lampe 40 W$/);
     await page.locator('#vue3d').screenshot({ path: path.join(CAPTURES, 'scene3d-lampadaires.png') });
+    assert.deepEqual(ctx.erreurs, []);
+  });
+
+  test('report images: non-blank 1600 × 1000 JPEG pictures, the roof on the title page; without WebGL the plan stands in', async () => {
+    const { page } = ctx;
+    const r = await page.evaluate(async () => {
+      const S = TSApp.S;
+      S.img = S.img3d = S.imgCab = null;
+      const debut = performance.now();
+      TSApp.capture3d();
+      const ms = performance.now() - debut;
+      const img = S.img;
+      const images = { toit: img.toit, dessus: img.dessus, terre: img.terre };
+      if (globalThis.TSCab3D) {
+        Object.assign(images, { local: img.local, localCao: img.localCao });
+        (img.fonct || []).forEach((f, i) => { images[`fonct${i + 1}`] = f.img; });
+      }
+      const mesures = {};
+      for (const [nom, url] of Object.entries(images)) {
+        if (typeof url !== 'string') continue;
+        const im = new Image();
+        im.src = url;
+        await im.decode();
+        const c = document.createElement('canvas');
+        c.width = im.width;
+        c.height = im.height;
+        const g = c.getContext('2d');
+        g.drawImage(im, 0, 0);
+        const d = g.getImageData(0, 0, c.width, c.height).data;
+        let s = 0, s2 = 0, n = 0;
+        for (let i = 0; i < d.length; i += 4 * 16) {
+          const y = 0.3 * d[i] + 0.59 * d[i + 1] + 0.11 * d[i + 2];
+          s += y; s2 += y * y; n++;
+        }
+        mesures[nom] = { l: im.width, h: im.height, jpeg: url.startsWith('data:image/jpeg'), ecart: Math.sqrt(s2 / n - (s / n) ** 2) };
+      }
+      const html = TSRapport.generer({ S }, {});
+      const garde = html.slice(html.indexOf('class="garde'), html.indexOf('</section>', html.indexOf('class="garde')));
+      // The same project on a browser without WebGL: only the plan, the roof named as replaced.
+      const proto = HTMLCanvasElement.prototype;
+      const getContext = proto.getContext;
+      proto.getContext = function sansWebgl(type, ...a) { return /webgl/.test(type) ? null : getContext.call(this, type, ...a); };
+      const sans = { p: S.p, R: S.R };
+      try { TSImg.capturer(sans); } finally { proto.getContext = getContext; }
+      return {
+        ms, mesures, attendues: Object.keys(images), manque: img.manque, images, plan: img.plan.slice(0, 4),
+        gardeToit: garde.includes(`src="${img.toit}"`), sans: { manque: sans.img.manque, plan: sans.img.plan.slice(0, 4), toit: sans.img3d },
+        local: Boolean(globalThis.TSCab3D),
+      };
+    });
+    for (const [nom, url] of Object.entries(r.images)) {
+      if (url) fs.writeFileSync(path.join(CAPTURES, `images-${nom}.jpg`), Buffer.from(url.split(',')[1], 'base64'));
+    }
+    for (const nom of r.attendues) {
+      const m = r.mesures[nom];
+      assert.ok(m, `${nom} missing`);
+      assert.deepEqual([m.l, m.h, m.jpeg], [1600, 1000, true], nom);
+      assert.ok(m.ecart >= 4, `${nom}: luma deviation ${m.ecart}`);
+    }
+    assert.equal(r.plan, '<svg');
+    assert.ok(r.gardeToit, 'the title page shows the roof picture');
+    assert.deepEqual(r.manque, r.local ? [] : ['vue 3D du local technique']);
+    assert.deepEqual(r.sans, {
+      manque: ['vue 3D de la toiture (remplacée par le plan de calepinage 2D)', 'vue 3D du local technique'], plan: '<svg', toit: null,
+    });
+    console.log(`report images: ${r.attendues.length} pictures in ${Math.round(r.ms)} ms`);
     assert.deepEqual(ctx.erreurs, []);
   });
 

@@ -35,6 +35,7 @@ Table construireTable() {
   enregistrerEchanges(table);
   enregistrerValidation(table);
   enregistrerReglages(table);
+  enregistrerImages(table);
   return table;
 }
 }  // namespace

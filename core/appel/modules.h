@@ -35,5 +35,6 @@ void enregistrerDocx(Table& table);  // docx/appels.cpp  TSDocxNatif.*
 void enregistrerEchanges(Table& table);  // echanges/appels.cpp  TSEchanges.*
 void enregistrerValidation(Table& table);  // validation/appels.cpp  TSValidation.*
 void enregistrerReglages(Table& table);  // reglages/appels.cpp  TSU12.*, TSSitesMeteo.*, TSAssistant.*
+void enregistrerImages(Table& table);  // images/appels.cpp  TSImg.*
 
 }  // namespace tessaro

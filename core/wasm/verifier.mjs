@@ -100,6 +100,9 @@ const cas = [
 {
   const { P, R } = JSON.parse(appel('TSApp.recalculer', JSON.stringify([projetExemple(), {}])));
   cas.push(['TSNote.chapitres', JSON.stringify([P, R])], ['TSNote.classeur', JSON.stringify([P, R])]);
+  // The report images' framing (trigonometry of the side choice) and the layout plan, on the example.
+  cas.push(['TSImg.cadrageToit', JSON.stringify([P, R])], ['TSImg.vueDessus', JSON.stringify([P, R])],
+    ['TSImg.moments', JSON.stringify([P, R])], ['TSImg.planCalepinage', JSON.stringify([P, R])]);
 }
 
 // The technical room of a hybrid with six strings and two battery strings behind a transfer switch: its

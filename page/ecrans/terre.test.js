@@ -14,7 +14,7 @@ const { NOMS, etatEssai, coeurNatif } = require('../shell/contrat-essai.js');
 globalThis.TSCore = coeurNatif;
 chargerScripts('format.js');
 const executer = (f) => vm.runInThisContext(fs.readFileSync(path.join(__dirname, '..', f), 'utf8'), { filename: f });
-['ecrans/commun.js', 'schema/modele.js', 'ecrans/terre.js', 'rapport/plan.js', 'rapport/rapport.js'].forEach(executer);
+['ecrans/commun.js', 'schema/modele.js', 'ecrans/terre.js', 'rapport/images.js', 'rapport/rapport.js'].forEach(executer);
 const { TSTerre, TSRapport, TSFormat } = globalThis;
 const { nf, h } = TSFormat;
 

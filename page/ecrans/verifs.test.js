@@ -43,7 +43,7 @@ globalThis.TSApp = {
 };
 globalThis.TBoite = { alerte: (m, t) => alertes.push([t, m]) };
 const executer = (f) => vm.runInThisContext(fs.readFileSync(path.join(__dirname, '..', f), 'utf8'), { filename: f });
-['ecrans/commun.js', 'rapport/plan.js', 'rapport/rapport.js', 'ecrans/verifs.js'].forEach(executer);
+['ecrans/commun.js', 'rapport/images.js', 'rapport/rapport.js', 'ecrans/verifs.js'].forEach(executer);
 const { TSU12, TSRapport, TSFormat } = globalThis;
 const { h } = TSFormat;
 

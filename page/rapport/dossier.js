@@ -53,6 +53,7 @@ ${globalThis.TSMoteurUI ? TSMoteurUI.annexes(S) : ''}
   /** The document of the current project, marked as a draft while draft mode is on. */
   function documentDuProjet() {
     if (S.p.meteo && !S.R.etude) TSApp.recalc(true);
+    TSApp.capture3d();
     const html = TSRapport.generer({ S }, S.rapport);
     return globalThis.TSBrouillon ? TSBrouillon.marquer(html) : html;
   }

@@ -14,7 +14,7 @@
  * and, for the load profile and the lifetimes, the engine's own calls; it never changes them. One figure is
  * printed throughout for each key quantity: the engine's simulated field, production and reference economic
  * scenario when they exist. Missing mandatory protections are listed in red on the title page, and the
- * layout plan (TSPlanCalepinage) stands in for the roof picture when there is none. Every text that comes from the
+ * layout plan (the engine's, through TSImg) stands in for the roof picture when there is none. Every text that comes from the
  * project, a file or a library is escaped; the document carries no script, so the print engine only lays
  * it out. Missing data never stops it: fixed texts, "—" or "sans" take the place of what is missing, and a
  * chapter whose maker fails is left out.
@@ -163,7 +163,7 @@ ol.sommaire li{margin:3px 0}
     const R = globalThis.TSEcrans ? TSEcrans.avecSeries(S.R || {}) : S.R || {};
     const img = { ...(S.img || {}) };
     // The layout plan needs no 3D: drawn here when the report images did not bring one.
-    if (!svgSur(img.plan) && globalThis.TSPlanCalepinage) img.plan = TSPlanCalepinage.svg(P, R);
+    if (!svgSur(img.plan) && globalThis.TSImg) img.plan = TSImg.planCalepinage(P, R);
     return { S, P, R, pan: R.pan || null, ond: R.ond || null, bat: R.bat || null, ch: R.chaines || {}, img };
   }
 
@@ -733,38 +733,17 @@ ol.sommaire li{margin:3px 0}
     return tableau(['Équipement', 'Durée de vie', 'Remplacement et remarques'], table.map((l) => [ou(l.nom), ou(l.duree), ou(l.txt, '')]));
   }
 
-  /**
-   * Three moments of the typical day: midday (the hour of 10 to 14 h with the most PV, from 12 h), 20 h, and
-   * the hour the grid or the generator takes over (first before 6 h, else first after 18 h, else the last),
-   * or 3 h at night when no source takes over.
-   */
-  function moments(sim) {
-    const heures = liste(sim && sim.heures);
-    if (heures.length < 24) return [];
-    const pv = (i) => num(heures[i].pv) || 0;
-    let midi = 12;
-    for (let i = 10; i <= 14; i += 1) if (pv(i) > pv(midi)) midi = i;
-    const appoint = (i) => (num(heures[i].reseau) || 0) + (num(heures[i].groupe) || 0) > 20;
-    const relais = [...Array(24).keys()].filter(appoint);
-    const relaisH = relais.find((i) => i < 6) ?? relais.find((i) => i > 18) ?? relais[relais.length - 1];
-    const liste_ = [
-      { h: midi, titre: 'Milieu de journée', txt: 'Le champ PV alimente les appareils ; le surplus recharge les batteries.' },
-      { h: 20, titre: 'Soirée', txt: 'Les batteries prennent le relais du soleil.' },
-    ];
-    if (relaisH !== undefined) {
-      const groupe = (num(heures[relaisH].groupe) || 0) > (num(heures[relaisH].reseau) || 0);
-      liste_.push({ h: relaisH, titre: `Relais ${groupe ? 'du groupe électrogène' : 'du réseau'}`,
-        txt: "La source d'appoint alimente les appareils (et recharge les batteries si prévu)." });
-    } else {
-      liste_.push({ h: 3, titre: 'Nuit', txt: 'Les batteries alimentent les appareils prioritaires.' });
-    }
-    return liste_.map((m) => ({ ...m, r: heures[m.h] }));
+  /** The three moments of the typical day (the engine's choice), each with its hourly record `r`. */
+  function moments(c) {
+    const heures = liste(c.R.sim && c.R.sim.heures);
+    const liste_ = globalThis.TSImg ? TSImg.moments(c.P, c.R) : [];
+    return liste_.filter((m) => heures[m.h]).map((m) => ({ ...m, r: heures[m.h] }));
   }
 
   function fonctionnement(c) {
     if (!c.ond || !c.bat || c.P.systeme === 'lampadaire') return '';
     const images = liste(c.img.fonct);
-    const liste_ = moments(c.R.sim);
+    const liste_ = moments(c);
     if (!liste_.length) return '';
     const intro = p("L'installation à trois moments de la journée type : d'où vient l'énergie des appareils et où va le surplus " +
       '(sur les vues du local : points jaunes = courant des panneaux, verts = charge de la batterie, orange = décharge, bleus = courant alternatif).');

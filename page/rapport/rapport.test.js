@@ -14,9 +14,9 @@ const { NOMS, etatEssai, coeurNatif } = require('../shell/contrat-essai.js');
 globalThis.TSCore = coeurNatif;
 chargerScripts('format.js', 'projet.js');
 vm.runInThisContext(fs.readFileSync(path.join(__dirname, '..', 'ecrans', 'commun.js'), 'utf8'), { filename: 'commun.js' });
-for (const f of ['plan.js', 'rapport.js']) vm.runInThisContext(fs.readFileSync(path.join(__dirname, f), 'utf8'), { filename: f });
+for (const f of ['images.js', 'rapport.js']) vm.runInThisContext(fs.readFileSync(path.join(__dirname, f), 'utf8'), { filename: f });
 globalThis.TSData = TSCore.appel('TSData.bibliotheques', [[]]);
-const { TSRapport, TSFormat, TSPlanCalepinage } = globalThis;
+const { TSRapport, TSFormat, TSImg } = globalThis;
 const { nf } = TSFormat;
 
 const etat = (nom = 'exemple') => ({ ...etatEssai(nom), img: {} });
@@ -173,11 +173,11 @@ test('layout, shading and equipment sheets read the layout, the obstacle library
 
 test('layout plan: one outlined panel per laid-out panel, strings coloured, nothing without panels', () => {
   const { P, R } = etat();
-  const svg = TSPlanCalepinage.svg(P, R);
+  const svg = TSImg.planCalepinage(P, R);
   assert.equal((svg.match(/fill="#2b3a4f" fill-opacity/g) || []).length, R.calepinage.panneaux.length);
   assert.equal((svg.match(/<polygon[^>]*stroke="#1f4e79" stroke-width="2"/g) || []).length, R.chaines.ns);
   assert.match(svg, />C1<\/text>.*>C2<\/text>/s);
-  assert.equal(TSPlanCalepinage.svg(etat('vide').P, etat('vide').R), '');
+  assert.equal(TSImg.planCalepinage(etat('vide').P, etat('vide').R), '');
 });
 
 test('deselected chapters disappear and the rest renumber; the table of contents can come first', () => {

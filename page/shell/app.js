@@ -337,9 +337,19 @@ globalThis.TSApp = (() => {
   /** File base name from the project name: prefix + "_" + name in ASCII. */
   const nomF = (prefixe) => TSFormat.nomFichier(prefixe, S.p.nom);
 
-  /** Hands the image of the live 3D view to `rappel` (null when no view is alive). */
+  /**
+   * Makes the report images when they are missing (a recalculation clears them), then hands them to
+   * `rappel`. A failing capture leaves the pictures made so far; documents are made all the same.
+   */
   function capture3d(rappel) {
-    rappel(S.vw && typeof S.vw.capture === 'function' ? S.vw.capture() : null);
+    if ((!S.img || !S.img3d) && globalThis.TSImg) {
+      try {
+        TSImg.capturer(S);
+      } catch {
+        // documents go without their pictures
+      }
+    }
+    if (typeof rappel === 'function') rappel(S.img);
   }
 
   /**
