@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const P = require('./outils/programme');
-const { lancerChromium } = require('./outils/navigateur');
+const { lancerChromium, noterMessages, attendreMessage } = require('./outils/navigateur');
 
 const absent = !fs.existsSync(P.PROGRAMME) && `construisez d’abord le projet : ${P.PROGRAMME} introuvable`;
 const PAGE_FICHIER = path.join(P.BUILD, 'page', 'index.html');
@@ -456,12 +456,8 @@ describe('coquille de l’application', { skip: absent }, () => {
   test('actions du shell : obstacles du type de site, boutons de la 3D, logo du dossier, heure de l’essai, CSV', async () => {
     const page = await nouvellePage();
     // Every message shown is noted when it appears: a slow 3D frame may outlast its 3.8 s on screen.
-    await page.evaluate(() => {
-      window.messagesVus = [];
-      new MutationObserver((m) => m.forEach((r) => r.addedNodes.forEach((n) => n.classList?.contains('toast') && window.messagesVus.push(n.textContent))))
-        .observe(document.body, { childList: true, subtree: true });
-    });
-    const toast = (texte) => page.waitForFunction((t) => window.messagesVus.some((v) => v.includes(t)), texte);
+    await noterMessages(page);
+    const toast = (texte) => attendreMessage(page, texte);
     await page.click('.entete [data-act="exemple"]');
 
     // The site type gives the starting obstacles: the desert its far hill, the telecom site its mast.

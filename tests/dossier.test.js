@@ -13,6 +13,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { programmeAvecDialogues, attendreFichier } = require('./outils/dialogues');
+const { noterMessages, attendreMessage } = require('./outils/navigateur');
 
 const PROJETS = path.join(__dirname, 'donnees', 'projets');
 const ESSAIS = [['exemple', path.join(__dirname, 'donnees', 'exemple.tsolar')],
@@ -204,8 +205,10 @@ test('un nouveau projet : dossier refusé tant que des protections manquent, « 
   assert.match(await boite.innerText(), /Parafoudre AC en sortie/);
   assert.equal(fs.existsSync(cible), false);
   repondre(cible);
+  // The dossier's pictures are drawn right after this message, on the same thread: noted as it appears.
+  await noterMessages(page);
   await boite.locator('text=Tout corriger et générer le dossier').click();
-  await page.locator('#toasts', { hasText: 'Corrections appliquées : les protections sont ajoutées à la nomenclature.' }).waitFor();
+  await attendreMessage(page, 'Corrections appliquées : les protections sont ajoutées à la nomenclature.');
   assert.ok(await attendreFichier(cible), 'le PDF est enregistré après les corrections');
   assert.match(texteDuPdf(cible), /Annexe A – Vérifications/);
   assert.equal(await page.evaluate(() => TSU12.peutDossier()), true);
@@ -262,6 +265,13 @@ test('chaque projet d’essai : chiffres clés identiques aux résultats dans le
   page.on('pageerror', (e) => erreurs.push(e.message));
   await page.goto(`http://127.0.0.1:${prog.port}/`);
   await page.evaluate(() => TSApp.pret);
+  // This case reads figures: the 3D pictures of the dossier (about 20 s a project in software WebGL, checked
+  // on the example in tests/scene3d.test.js) give way to the layout plan alone.
+  await page.evaluate(() => {
+    TSImg.capturer = (S) => {
+      S.img = { manque: [], plan: TSImg.planCalepinage(S.p, S.R) };
+    };
+  });
   const texteOnglet = async (id) => {
     await page.click(`.onglets [data-tab="${id}"]`);
     await page.locator(`main[data-onglet="${id}"]`).waitFor();

@@ -523,6 +523,9 @@ describe('3D view of the roof and field tab, with software WebGL', () => {
 
   test('report images: non-blank 1600 × 1000 JPEG pictures, the roof on the title page; without WebGL the plan stands in', async () => {
     const { page } = ctx;
+    // The example, whatever project an earlier case left open (the street lights have no technical room).
+    await page.evaluate(() => TSApp.remplacerProjet(TSProjet.exempleOuvert(), { tab: 'champ' }));
+    await attendreVue(page);
     const r = await page.evaluate(async () => {
       const S = TSApp.S;
       S.img = S.img3d = S.imgCab = null;

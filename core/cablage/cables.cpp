@@ -7,6 +7,7 @@
 #include "cablage/longueurs.h"
 #include "cablage/sections.h"
 #include "dim/besoins.h"
+#include "reglages/pays.h"
 
 namespace tessaro::cablage {
 
@@ -212,10 +213,10 @@ void releverCalibreOnduleur(Json& cables, const Json& projet, double cal) {
 }
 
 Reseau reseau(const Json& projet) {
-  const Json& pays = champ(projet, "pays");
+  const reglages::ReseauBT bt = reglages::reseauDuProjet(projet);
   Reseau r;
-  r.mono = nombre(champ(pays, "mono"), 230);
-  r.tri = nombre(champ(pays, "tri"), 400);
+  r.mono = bt.mono;
+  r.tri = bt.tri;
   return r;
 }
 

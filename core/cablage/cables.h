@@ -23,7 +23,8 @@ Json cables(const Json& projet, const Json& chaines, const Json& calepinage, con
 // link's row of `lignes` rewritten. Nothing changes for a rating at or below the link's own.
 void releverCalibreOnduleur(Json& cables, const Json& projet, double calibre);
 
-// Grid voltages of the project's country, single-phase and three-phase [V] (230 and 400 by default).
+// Grid voltages of the project's country, single-phase and three-phase [V] (the grid of the country
+// code or record of the project, 230 and 400 V without one).
 struct Reseau {
   double mono = 230, tri = 400;
 };

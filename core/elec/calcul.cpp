@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/donnees.h"
+#include "reglages/pays.h"
 
 namespace tessaro::elec {
 
@@ -141,9 +142,9 @@ Circuit circuitAc(std::string id, std::string nom, double ib, double in, const I
 Installation lireInstallation(const Json& projet, const Json& resultats) {
   Installation i;
   i.systeme = std::string(texte(champ(projet, "systeme")));
-  const Json& pays = champ(projet, "pays");
-  i.u1 = positif(champ(pays, "tension"), 230);
-  i.u3 = positif(champ(pays, "tensionTri"), 400);
+  const reglages::ReseauBT reseau = reglages::reseauDuProjet(projet);
+  i.u1 = reseau.mono;
+  i.u3 = reseau.tri;
   const Json& panneau = equipement(projet, resultats, "panneau", "pan");
   const Json& onduleur = equipement(projet, resultats, "onduleur", "ond");
   const Json& batterie = equipement(projet, resultats, "batterie", "bat");

@@ -100,22 +100,29 @@ TEST(NoteDeCalcul, UnProjetRaccordeAuReseauSuitLaRegleDAutoconsommationSansStock
 }
 
 TEST(NoteDeCalcul, LeGroupeDonneLeCourantEtLeCalibreDeLInverseurALaTensionDuPays) {
+  // The test project is in Côte d'Ivoire (220/380 V); the same generator in France runs at 230/400 V.
   struct Cas {
     double kva;
     int phases;
+    const char* pays;
     const char* resultat;
+    const char* tension;
   };
-  for (const Cas& c : {Cas{30, 3, "I = 43,3 A → inverseur 50 A 4P"}, Cas{15, 1, "I = 65,2 A → inverseur 80 A 2P"}}) {
+  for (const Cas& c : {Cas{30, 3, "CI", "I = 45,6 A → inverseur 50 A 4P", "380 V"},
+                       Cas{15, 1, "CI", "I = 68,2 A → inverseur 80 A 2P", "220 V"},
+                       Cas{30, 3, "FR", "I = 43,3 A → inverseur 50 A 4P", "400 V"},
+                       Cas{15, 1, "FR", "I = 65,2 A → inverseur 80 A 2P", "230 V"}}) {
     Json P = lireProjet("hybride-groupe");
     P["groupe"]["kva"] = c.kva;
     P["materiel"]["phases"] = c.phases;
+    P["site"]["pays"] = c.pays;
     const Etude e = recalculer(P);
     const Json ch = chapitres(e.P, e.R, donnees::integrees());
     const Json* s = chapitre(ch, "sources");
     ASSERT_TRUE(s);
     const Json& et = (*s)["etapes"][0];
-    EXPECT_EQ(et["res"], c.resultat);
-    EXPECT_EQ(et["donnees"][1][1], c.phases == 3 ? "400 V" : "230 V");
+    EXPECT_EQ(et["res"], c.resultat) << c.pays;
+    EXPECT_EQ(et["donnees"][1][1], c.tension) << c.pays;
   }
   EXPECT_EQ(calibreInverseur(16), 16);
   EXPECT_EQ(calibreInverseur(16.01), 20);

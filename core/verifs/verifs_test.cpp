@@ -85,7 +85,7 @@ TEST(Coffret, CourantEtCalibreDesDeparts) {
 }
 
 // 3 kW of priority loads on a three-phase 400 V switchboard: Ib 5,4 A (√3), a 16 A departure; the same
-// loads on a 208 V grid of the project's country draw 10,4 A.
+// loads on a 208 V grid of the project's country draw 10,4 A, on 380 V 5,7 A.
 TEST(Coffret, DepartTriphaseSurLaTensionDuPays) {
   Json P = {{"besoins", {{{"nom", "Bureaux"}, {"w", 1500}, {"qte", 2}, {"prio", true}}}}};
   Json k = coffret(P, resultatsTgbt(4, 2, true));
@@ -95,6 +95,13 @@ TEST(Coffret, DepartTriphaseSurLaTensionDuPays) {
   P["pays"] = {{"mono", 120}, {"tri", 208}};
   k = coffret(P, resultatsTgbt(4, 2, true));
   EXPECT_EQ(texte(element(rangee(k["ac"], "Disjoncteur départ charges prioritaires"), 3)), "16 A (3,0 kW, Ib 10,4 A)");
+  // Projects keep their country as a code on the site: the United States' 120/208 V grid, the Congo's 220/380 V.
+  P.erase("pays");
+  for (const auto& [pays, attendu] : {std::pair{"US", "16 A (3,0 kW, Ib 10,4 A)"}, std::pair{"CD", "16 A (3,0 kW, Ib 5,7 A)"}}) {
+    P["site"] = {{"pays", pays}};
+    k = coffret(P, resultatsTgbt(4, 2, true));
+    EXPECT_EQ(texte(element(rangee(k["ac"], "Disjoncteur départ charges prioritaires"), 3)), attendu) << pays;
+  }
 }
 
 // The residential DC box: cold Voc 452 V, Isc 13,9 A, 2 strings per MPPT → 500 V DC, Ucpv ≥ 600 V,

@@ -71,3 +71,22 @@ async function ouvrirApplication() {
 }
 
 module.exports.ouvrirApplication = ouvrirApplication;
+
+/**
+ * Notes every message (toast) of the page as it appears, so that a message whose display time ran out
+ * while the page was busy (a slow 3D frame, the dossier's pictures) is still seen. Resolves once installed.
+ */
+function noterMessages(page) {
+  return page.evaluate(() => {
+    window.messagesVus = [];
+    new MutationObserver((m) => m.forEach((r) => r.addedNodes.forEach((n) => n.classList?.contains('toast') && window.messagesVus.push(n.textContent))))
+      .observe(document.body, { childList: true, subtree: true });
+  });
+}
+
+/** Waits until a noted message holds `texte`. */
+function attendreMessage(page, texte) {
+  return page.waitForFunction((t) => window.messagesVus.some((v) => v.includes(t)), texte);
+}
+module.exports.noterMessages = noterMessages;
+module.exports.attendreMessage = attendreMessage;
