@@ -256,6 +256,8 @@ describe('coquille de l’application', { skip: absent }, () => {
 
     await page.click('[data-tab="champ"]');
     await saisir(page, 'champ.incl', 20);
+    // The clock runs past the message's display time: it is noted as it appears.
+    await noterMessages(page);
     // The page's clock runs from its start, and the 3D view of the tab takes real time to draw: the
     // 180 s count from the page's start.
     // The page's clock and its timers may start a little apart on a loaded machine: 10 s of margin.
@@ -267,7 +269,7 @@ describe('coquille de l’application', { skip: absent }, () => {
     assert.equal(apres.length, avant.length);
     assert.equal(JSON.parse(apres).champ.incl, 20);
     assert.equal(apres, await page.evaluate(() => JSON.stringify(TSApp.S.p, null, 1)));
-    await page.locator('.toast', { hasText: 'Projet enregistré automatiquement.' }).waitFor();
+    await attendreMessage(page, 'Projet enregistré automatiquement.');
     await page.context().close();
   });
 

@@ -34,12 +34,25 @@ after(async () => {
   if (environnement) await environnement.fermer();
 });
 
+/**
+ * These cases read the dossier's text and figures: its 3D pictures (20–35 s a dossier in software WebGL, on
+ * the page's thread; checked on the example in tests/scene3d.test.js) give way to the layout plan alone.
+ */
+function planSansVues3d(page) {
+  return page.evaluate(() => {
+    TSImg.capturer = (S) => {
+      S.img = { manque: [], plan: TSImg.planCalepinage(S.p, S.R) };
+    };
+  });
+}
+
 async function pageExemple() {
   const page = await navigateur.newPage();
   const erreurs = [];
   page.on('pageerror', (e) => erreurs.push(e.message));
   await page.goto(`http://127.0.0.1:${prog.port}/`);
   await page.evaluate(() => TSApp.pret);
+  await planSansVues3d(page);
   await protegerTout(page);
   return { page, erreurs };
 }
@@ -195,6 +208,7 @@ test('un nouveau projet : dossier refusé tant que des protections manquent, « 
   page.on('pageerror', (e) => erreurs.push(e.message));
   await page.goto(`http://127.0.0.1:${prog.port}/`);
   await page.evaluate(() => TSApp.pret);
+  await planSansVues3d(page);
   const texte = fs.readFileSync(path.join(PROJETS, 'vide.tsolar'), 'utf8');
   assert.ok(await page.evaluate((t) => TSProjets.ouvrirTexte(t, null, 'vide.tsolar'), texte));
   const cible = path.join(dossier, 'Dossier_vide_protege.pdf');
@@ -265,13 +279,7 @@ test('chaque projet d’essai : chiffres clés identiques aux résultats dans le
   page.on('pageerror', (e) => erreurs.push(e.message));
   await page.goto(`http://127.0.0.1:${prog.port}/`);
   await page.evaluate(() => TSApp.pret);
-  // This case reads figures: the 3D pictures of the dossier (about 20 s a project in software WebGL, checked
-  // on the example in tests/scene3d.test.js) give way to the layout plan alone.
-  await page.evaluate(() => {
-    TSImg.capturer = (S) => {
-      S.img = { manque: [], plan: TSImg.planCalepinage(S.p, S.R) };
-    };
-  });
+  await planSansVues3d(page);
   const texteOnglet = async (id) => {
     await page.click(`.onglets [data-tab="${id}"]`);
     await page.locator(`main[data-onglet="${id}"]`).waitFor();
