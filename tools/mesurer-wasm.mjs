@@ -4,6 +4,7 @@
 //   node tools/mesurer-wasm.mjs build/page/core.wasm build/bin/core_bench
 import { readFileSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
+import { chargerCoeur } from '../core/wasm/charger.mjs';
 
 const [cheminWasm, cheminBench] = process.argv.slice(2);
 if (!cheminWasm) {
@@ -12,29 +13,7 @@ if (!cheminWasm) {
 }
 const FOIS = 15;
 
-const module = await WebAssembly.compile(readFileSync(cheminWasm));
-const imports = {};
-for (const { module: nom, name } of WebAssembly.Module.imports(module)) (imports[nom] ??= {})[name] = () => 52;
-const { exports } = await WebAssembly.instantiate(module, imports);
-exports._initialize();
-
-const encodeur = new TextEncoder();
-const decodeur = new TextDecoder();
-function ecrire(texte) {
-  const octets = encodeur.encode(texte);
-  const ptr = exports.ts_alloc(octets.length);
-  new Uint8Array(exports.memory.buffer, ptr, octets.length).set(octets);
-  return [ptr, octets.length];
-}
-function appel(nom, args) {
-  const [pNom, lNom] = ecrire(nom);
-  const [pArgs, lArgs] = ecrire(args);
-  const ptr = exports.ts_appel(pNom, lNom, pArgs, lArgs);
-  const texte = decodeur.decode(new Uint8Array(exports.memory.buffer, ptr, exports.ts_resultat_taille()));
-  exports.ts_libere(pNom);
-  exports.ts_libere(pArgs);
-  return texte;
-}
+const appel = await chargerCoeur(cheminWasm);
 
 // The example with the sections its recalculation fixes, and its results: what the engine receives.
 const projet = JSON.parse(readFileSync(new URL('../tests/donnees/exemple.tsolar', import.meta.url), 'utf8'));

@@ -12,8 +12,8 @@ namespace tessaro::echanges {
 
 namespace {
 
-// Keyword of the module file for the maker's Voc temperature coefficient [mV/°C], read and written as
-// the file format spells it.
+// The module file's own keyword for the maker's stated Voc temperature coefficient [mV/°C]. Module files
+// made by other programs carry it under this exact name, so it is read and written unchanged.
 constexpr std::string_view CLE_COEF_VOC = "muVocSpec";
 
 using Cles = std::map<std::string, std::string, std::less<>>;

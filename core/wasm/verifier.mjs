@@ -5,6 +5,7 @@
 //   node core/wasm/verifier.mjs build/page/core.wasm build/bin/tessaro-calc
 import { readFileSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
+import { chargerCoeur } from './charger.mjs';
 
 const [cheminWasm, cheminCli] = process.argv.slice(2);
 if (!cheminWasm || !cheminCli) {
@@ -12,35 +13,7 @@ if (!cheminWasm || !cheminCli) {
   process.exit(2);
 }
 
-const ENOSYS = 52;
-const module = await WebAssembly.compile(readFileSync(cheminWasm));
-const imports = {};
-for (const { module: nom, name } of WebAssembly.Module.imports(module)) {
-  if (nom !== 'wasi_snapshot_preview1') throw new Error(`import inattendu : ${nom}.${name}`);
-  (imports[nom] ??= {})[name] = () => ENOSYS;
-}
-const { exports } = await WebAssembly.instantiate(module, imports);
-exports._initialize();
-
-const encodeur = new TextEncoder();
-const decodeur = new TextDecoder();
-
-function ecrire(texte) {
-  const octets = encodeur.encode(texte);
-  const ptr = exports.ts_alloc(octets.length);
-  new Uint8Array(exports.memory.buffer, ptr, octets.length).set(octets);
-  return [ptr, octets.length];
-}
-
-function appel(nom, args) {
-  const [pNom, lNom] = ecrire(nom);
-  const [pArgs, lArgs] = ecrire(args);
-  const ptr = exports.ts_appel(pNom, lNom, pArgs, lArgs);
-  const texte = decodeur.decode(new Uint8Array(exports.memory.buffer, ptr, exports.ts_resultat_taille()));
-  exports.ts_libere(pNom);
-  exports.ts_libere(pArgs);
-  return texte;
-}
+const appel = await chargerCoeur(cheminWasm);
 
 /** A sample file of the comparisons with reference programs. */
 const echantillon = (nom) => readFileSync(new URL(`../../tests/donnees/validation/${nom}`, import.meta.url), 'utf8');
@@ -234,5 +207,4 @@ for (const [nom, args, attendu] of comparaisons) {
 }
 ecarts += ecartsJs;
 console.log(`${comparaisons.length - ecartsJs}/${comparaisons.length} réponses TSJs identiques à JavaScript`);
-console.log(`exports : ${Object.keys(exports).join(', ')}`);
 process.exit(ecarts === 0 ? 0 : 1);
