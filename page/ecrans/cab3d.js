@@ -174,20 +174,6 @@ ${msg}</div>${carteCables(Mo)}`);
 
   // ---- interaction ------------------------------------------------------------------------------------
 
-  function infobulle(obj, xy) {
-    const el = document.getElementById('infobulle-cab3d');
-    if (!el) return;
-    const texte = obj && obj.info.tip;
-    if (!texte || !xy) {
-      el.hidden = true;
-      return;
-    }
-    el.textContent = String(texte);
-    el.style.left = `${xy[0] + 14}px`;
-    el.style.top = `${xy[1] + 10}px`;
-    el.hidden = false;
-  }
-
   function dire(texte, ok = true) {
     const c = etat();
     c.msg = texte;
@@ -265,7 +251,7 @@ ${msg}</div>${carteCables(Mo)}`);
     const sauvee = !S.camReset && S.cams[TAB];
     vw.cam = sauvee ? structuredClone(sauvee) : structuredClone(CAMERA);
     S.camReset = false;
-    vw.onHover = infobulle;
+    vw.onHover = (obj, xy) => TSVue3D.infobulle(obj, xy, 'infobulle-cab3d');
     vw.onPick = choisir;
     vw.onDrag = glisser;
     vw.onDragEnd = lacher;

@@ -225,8 +225,9 @@ ${modes}
 
   // ---- interaction ------------------------------------------------------------------------------------
 
-  function infobulle(obj, xy) {
-    const el = document.getElementById('infobulle3d');
+  /** Shows the hovered object's tooltip next to the pointer in the element `id` (hides it off any object). */
+  function infobulle(obj, xy, id = 'infobulle3d') {
+    const el = document.getElementById(id);
     if (!el) return;
     const texte = obj && obj.info.tip;
     if (!texte || !xy) {
@@ -298,7 +299,7 @@ ${modes}
     const sauvee = !S.camReset && S.cams[TAB];
     vw.cam = sauvee ? structuredClone(sauvee) : cameraDefaut(S.p, layout);
     S.camReset = false;
-    vw.onHover = infobulle;
+    vw.onHover = (obj, xy) => infobulle(obj, xy);
     vw.onPick = choisir;
     vw.onDrag = glisser;
     vw.onDragEnd = lacher;
@@ -374,5 +375,5 @@ ${modes}
   globalThis.TS3D_STYLE = styleCourant();
   globalThis.TS3D_SANS_OMBRES = globalThis.TS3D_STYLE !== 'reel';
 
-  return { dessiner, cameraDefaut, ombresALHeure, installerStyle, SANS_WEBGL };
+  return { dessiner, cameraDefaut, ombresALHeure, installerStyle, infobulle, SANS_WEBGL };
 })();
